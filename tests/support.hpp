@@ -1,6 +1,7 @@
 // Helpers shared by the test programs: scratch directories and real consumers of our output.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -35,7 +36,24 @@ bool graphviz_accepts(std::string_view dot, const char* layout = "dot");
 /// Runs `command` with /bin/sh; returns its exit status and stores its standard output.
 int run_shell(const std::string& command, std::string* out = nullptr);
 
+/// A repeatable stream of pseudo-random draws for generated test inputs: each call gives a number
+/// below `bound` (a linear congruential generator, the same sequence on every platform).
+class Draws {
+ public:
+  explicit Draws(std::uint32_t seed) : state_(seed) {}
+  std::uint32_t operator()(std::uint32_t bound) {
+    state_ = state_ * 1664525u + 1013904223u;
+    return (state_ >> 16) % bound;
+  }
+
+ private:
+  std::uint32_t state_;
+};
+
 /// The whole content of a file, or the empty text when it cannot be read.
 std::string slurp(const std::string& path);
+
+/// A case name as a test name: every character but letters and digits becomes '_'.
+std::string test_name(std::string_view name);
 
 }  // namespace support
