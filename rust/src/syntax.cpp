@@ -1,9 +1,17 @@
-// Small queries on a parsed file: displayed identifiers, single-identifier paths, the value of a
-// tuple index and of a string literal.
+// The parsed file: small queries (displayed identifiers, single-identifier paths, the value of a
+// tuple index and of a string literal), and printing a token range from the syntax tree with the
+// spacing of syntax tokens and the edits the parser recorded.
+//
+// A token prints with one space before it unless it is the first of its stream or follows a
+// joined punctuation; "(" and "[" groups print their contents tight, brace groups padded with a
+// space inside ("{ }" when empty). A syntax token is joined only inside a multi-character
+// operator (and a lifetime's quote); a verbatim token keeps the lexer's spacing.
 #include "syntax.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "utf8.hpp"
 
@@ -135,6 +143,179 @@ bool string_literal_value(std::string_view s, std::string& value) {
     ++i;
   }
   return false;
+}
+
+namespace {
+
+class Printer {
+ public:
+  Printer(const File& file, std::string& out) : f_(file), out_(out) {}
+
+  void range(std::uint32_t a, std::uint32_t b) {
+    const auto& edits = f_.edits;
+    range_from(a, b,
+               std::lower_bound(edits.begin(), edits.end(), a,
+                                [](const Edit& e, std::uint32_t v) { return e.first < v; }));
+  }
+
+  // Prints [a, b) with the edits from `it` on (those before it enclose the range).
+  void range_from(std::uint32_t a, std::uint32_t b, std::vector<Edit>::const_iterator it) {
+    const auto end = f_.edits.end();
+    std::uint32_t i = a;
+    while (i < b) {
+      while (it != end && it->first < i) ++it;
+      // The enclosing edit comes first; one that reaches past `b` belongs to an outer range. A
+      // verbatim token takes no edit but added parentheses.
+      auto e = it;
+      while (e != end && e->first == i &&
+             (e->last > b || ((f_.marks[i] & kMarkVerbatim) != 0 && e->kind != EditKind::Wrap))) {
+        ++e;
+      }
+      if (e != end && e->first == i) {
+        apply(e);
+        i = e->last;
+        continue;
+      }
+      token(i);
+      ++i;
+    }
+  }
+
+  void token(std::uint32_t i) {
+    const Token& t = f_.tokens[i];
+    switch (t.kind) {
+      case TokenKind::Open:
+        open(t.delim());
+        return;
+      case TokenKind::Close:
+        close(t.delim());
+        return;
+      case TokenKind::Punct: {
+        const std::uint8_t m = f_.marks[i];
+        const bool joint = (m & kMarkVerbatim) != 0
+                               ? t.joint()
+                               : ((m & kMarkJoint) != 0 || (t.flags & Token::kLifetime) != 0);
+        const char c = t.punct();
+        emit(std::string_view(&c, 1), true, joint);
+        return;
+      }
+      case TokenKind::Ident:
+        space();
+        if (t.raw()) out_ += "r#";
+        out_ += f_.tokens.text(i);
+        first_ = false;
+        prev_joint_ = false;
+        return;
+      case TokenKind::Literal:
+        emit(f_.tokens.text(i), false, false);
+        return;
+    }
+  }
+
+  void emit(std::string_view text, bool is_punct, bool joint) {
+    space();
+    out_ += text;
+    first_ = false;
+    prev_joint_ = is_punct && joint;
+  }
+
+  void open(Delim d) {
+    space();
+    out_ += open_char(d);
+    if (d == Delim::Brace) out_ += ' ';
+    first_ = true;
+    prev_joint_ = false;
+  }
+
+  void close(Delim d) {
+    if (d == Delim::Brace && !first_) out_ += ' ';
+    out_ += close_char(d);
+    first_ = false;
+    prev_joint_ = false;
+  }
+
+ private:
+  void space() {
+    if (!first_ && !prev_joint_) out_ += ' ';
+  }
+
+  // The decimal form of a tuple index (the parser checked that it has a value).
+  static std::string decimal(std::string_view t) {
+    std::uint32_t v = 0;
+    tuple_index_value(t, v);
+    return std::to_string(v);
+  }
+
+  void apply(std::vector<Edit>::const_iterator at) {
+    const Edit& e = *at;
+    switch (e.kind) {
+      case EditKind::Wrap:
+        open(Delim::Paren);
+        range_from(e.first, e.last, at + 1);
+        close(Delim::Paren);
+        return;
+      case EditKind::Delete:
+        return;
+      case EditKind::DotDotEq:
+        emit(".", true, true);
+        emit(".", true, true);
+        emit("=", true, false);
+        return;
+      case EditKind::IndexValue:
+        emit(decimal(f_.tokens.text(e.first)), false, false);
+        return;
+      case EditKind::SplitIndex: {
+        std::string_view t = f_.tokens.text(e.first);
+        const bool trailing_dot = !t.empty() && t.back() == '.';
+        if (trailing_dot) t.remove_suffix(1);
+        std::size_t start = 0;
+        for (;;) {
+          const std::size_t dot = t.find('.', start);
+          emit(decimal(t.substr(start, dot == std::string_view::npos ? t.npos : dot - start)),
+               false, false);
+          if (dot == std::string_view::npos) break;
+          emit(".", true, false);
+          start = dot + 1;
+        }
+        if (trailing_dot) emit(".", true, false);
+        return;
+      }
+      case EditKind::Wildcard:
+        emit("_", false, false);
+        emit(":", true, false);
+        token(e.first);
+        return;
+      case EditKind::Reorder:
+        for (std::uint32_t k = 0; k < e.part_count; ++k) {
+          const Part& p = f_.parts[e.part_first + k];
+          if (p.first == kNoToken) {
+            emit(",", true, false);
+          } else {
+            range(p.first, p.last);
+          }
+        }
+        return;
+    }
+  }
+
+  const File& f_;
+  std::string& out_;
+  bool first_ = true;
+  bool prev_joint_ = false;
+};
+
+}  // namespace
+
+void print_syntax(const File& file, TokenRange range, std::string& out) {
+  Printer p(file, out);
+  p.range(range.first, range.last);
+}
+
+void print_body(const File& file, const Item& fn, std::string& out) {
+  Printer p(file, out);
+  p.open(Delim::Brace);
+  p.range(fn.body_stmts, fn.body_close);
+  p.close(Delim::Brace);
 }
 
 }  // namespace rust
