@@ -489,6 +489,43 @@ TEST(Reports, ConventionsOnlyAndWideColumns) {
                 "grep-invisible\n\n");
 }
 
+TEST(Reports, ControlCharactersShownEscapedThenPadded) {
+  // A file name or a signature holding terminal sequences is shown escaped, and the columns are
+  // padded by the characters of the escaped text: "src/\u{1b}[2K.rs" is 16 of the 38.
+  const std::string path = "src/\x1b[2K.rs";
+  const std::string signature = "fn f(x: [u8; \"\x1b\".len()])";
+  SurveyedFn other = free_fn("f", "fn f()");
+  const std::vector<SurveyedFile> files{
+      {.path = path, .fns = {free_fn("f", signature)}, .calls = {call("f")}},
+      {.path = "src/b.rs", .fns = {other}},
+  };
+  EXPECT_EQ(dodureriradi::render_duplicates(files),
+            "DUPLICATED NAMES — 1 actionable (0 provably identical), 0 convention(s) filtered "
+            "out\n\n"
+            "  f (2 sites) — SIGNATURES DISAGREE → behaviour decision, not a move\n"
+            "      ── 1 site(s) sharing: fn f()\n"
+            "      src/b.rs                               fn f()\n"
+            "                                             └─ live (external, qualified)\n"
+            "      ── 1 site(s) sharing: fn f(x: [u8; \"\\u{1b}\".len()])\n"
+            "      src/\\u{1b}[2K.rs                       fn f(x: [u8; \"\\u{1b}\".len()])\n"
+            "                                             └─ live (same-file unqualified) ⚠ "
+            "grep-invisible\n\n");
+  EXPECT_EQ(dodureriradi::render_invisible(files),
+            "GREP-INVISIBLE (1 — look dead to `grep module::fn`, but are LIVE)\n\n"
+            "  src/\\u{1b}[2K.rs                       f                            live "
+            "(same-file unqualified) ⚠ grep-invisible\n\n");
+
+  // Conventions name their outliers the same way.
+  std::vector<SurveyedFile> convention;
+  for (const char* p : {"src/a.rs", "src/b.rs", "src/c.rs", "src/d.rs"}) {
+    convention.push_back({.path = p, .fns = {free_fn("run", "fn run()")}});
+  }
+  convention.push_back({.path = path, .fns = {free_fn("run", "fn run(\x7f)")}});
+  EXPECT_NE(dodureriradi::render_duplicates(convention)
+                .find("      outlier: src/\\u{1b}[2K.rs             fn run(\\u{7f})\n"),
+            std::string::npos);
+}
+
 TEST(Reports, GrepInvisibleRowsSkipTestsKeepMethods) {
   SurveyedFn method = free_fn("helper", "fn helper(&self)");
   method.is_method = true;
