@@ -673,22 +673,41 @@ TEST(DuplicationGraph, EdgeWeightsColoursAndLabels) {
                 "}\n");
 }
 
-TEST(DuplicationGraph, QuotesInFileNamesStayInsideTheirStrings) {
-  // A file name may hold a double quote or a backslash; written raw it would end the DOT string
-  // early, so node ids, labels and edge ends escape them.
-  const std::vector<SurveyedFile> files{
-      {.path = "src/a\"b.rs", .fns = {free_fn("f", "fn f()")}},
-      {.path = "src/c\\d.rs", .fns = {free_fn("f", "fn f()")}},
+TEST(DuplicationGraph, FileNamesStayInsideTheirStrings) {
+  // Written raw, a double quote or a backslash in a file name would end the DOT string early and
+  // a NUL would make Graphviz refuse the file, so node ids, labels and edge ends escape them;
+  // a control character is drawn as its escape, "\u{1b}".
+  struct Row {
+    const char* name;
+    std::string first, second;  // the paths of two files sharing an identical fn f
+    std::string nodes_and_edge;
   };
-  const std::string dot = dodureriradi::duplication_dot(files);
-  EXPECT_EQ(dot, kGraphHead +
-                     "  \"src/a\\\"b.rs\" [label=\"a\\\"b.rs\"];\n"
-                     "  \"src/c\\\\d.rs\" [label=\"c\\\\d.rs\"];\n"
-                     "\n"
-                     "  \"src/a\\\"b.rs\" -- \"src/c\\\\d.rs\" [penwidth=2.0, color=\"#2e7d32\", "
-                     "label=\"f\", fontcolor=\"#2e7d32\"];\n"
-                     "}\n");
-  support::graphviz_accepts(dot, "neato");
+  const Row rows[] = {
+      {.name = "quote and backslash",
+       .first = "src/a\"b.rs",
+       .second = "src/c\\d.rs",
+       .nodes_and_edge = "  \"src/a\\\"b.rs\" [label=\"a\\\"b.rs\"];\n"
+                         "  \"src/c\\\\d.rs\" [label=\"c\\\\d.rs\"];\n"
+                         "\n"
+                         "  \"src/a\\\"b.rs\" -- \"src/c\\\\d.rs\" [penwidth=2.0, "
+                         "color=\"#2e7d32\", label=\"f\", fontcolor=\"#2e7d32\"];\n"},
+      {.name = "NUL and ESC",
+       .first = std::string("src/a\0.rs", 9),
+       .second = "src/\x1b[2K.rs",
+       .nodes_and_edge = "  \"src/\\\\u{1b}[2K.rs\" [label=\"\\\\u{1b}[2K.rs\"];\n"
+                         "  \"src/a\\\\u{0}.rs\" [label=\"a\\\\u{0}.rs\"];\n"
+                         "\n"
+                         "  \"src/\\\\u{1b}[2K.rs\" -- \"src/a\\\\u{0}.rs\" [penwidth=2.0, "
+                         "color=\"#2e7d32\", label=\"f\", fontcolor=\"#2e7d32\"];\n"},
+  };
+  for (const Row& row : rows) {
+    const std::string dot = dodureriradi::duplication_dot({
+        {.path = row.first, .fns = {free_fn("f", "fn f()")}},
+        {.path = row.second, .fns = {free_fn("f", "fn f()")}},
+    });
+    EXPECT_EQ(dot, kGraphHead + row.nodes_and_edge + "}\n") << row.name;
+    EXPECT_TRUE(support::graphviz_accepts(dot, "neato")) << row.name;
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

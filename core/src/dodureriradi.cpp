@@ -537,7 +537,8 @@ std::string duplication_dot(const std::vector<SurveyedFile>& files) {
   }
 
   // Paths are escaped for DOT so that a file name with a quote or backslash cannot end the
-  // string early; ordinary paths are written unchanged.
+  // string early, nor a control character reach Graphviz raw; ordinary paths are written
+  // unchanged.
   std::vector<std::string_view> drawn_paths;
   drawn_paths.reserve(drawn.size());
   for (const std::uint32_t n : drawn) drawn_paths.push_back(path_of[n]);
