@@ -205,6 +205,19 @@ TEST(Tree, ItemRows) {
   EXPECT_EQ(structure::render_tree({methods}, true, false), "└── m.rs  · 2 method(s)\n");
 }
 
+TEST(Tree, ControlCharactersInNamesShownEscapedInsideTheColours) {
+  // A file named to erase the line above reaches the report as text; the only escape sequences
+  // left are the report's own colours.
+  SurveyedFile evil = file("d\x1b[1A/\x1b[2K.rs");
+  evil.types = {type("T\x7f", "struct", "pub")};
+  EXPECT_EQ(structure::render_tree({evil}, true, true),
+            lines({
+                "└── " + c("34", "d\\u{1b}[1A"),
+                "    └── \\u{1b}[2K.rs" + c("90", "  · 1 type(s)"),
+                "        └── " + c("34", "struct") + " T\\u{7f}: " + c("32", "pub"),
+            }));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Orphans
 
@@ -231,6 +244,12 @@ TEST(Orphans, RenderEdges) {
             "\n"
             "warning: orphaned file `x/y.rs`\n"
             "  no candidate parent module found in the survey\n");
+  // Paths and the module names taken from them show their control characters escaped.
+  EXPECT_EQ(structure::render_orphans({{"a\rb/\x1b[2K.rs", "mod \x1b[2K;", "a\rb/mod.rs"}}),
+            "1 orphan(s) — on disk, never compiled (no `mod` declaration reaches them):\n"
+            "\n"
+            "warning: orphaned file `a\\u{d}b/\\u{1b}[2K.rs`\n"
+            "  help: add `mod \\u{1b}[2K;` to a\\u{d}b/mod.rs\n");
 }
 
 TEST(Orphans, ModDir) {

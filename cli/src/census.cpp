@@ -83,11 +83,12 @@ std::expected<std::vector<dodureriradi::SurveyedFile>, std::uint8_t> surveyed(co
   const std::string path = path_arg(args);
   auto files = dodureriradi::survey_dir(path);
   if (!files) {
-    sink.err("cannot survey " + path + ": " + files.error().message + "\n");
+    sink.err("cannot survey " + text::escape_controls(path) + ": " +
+             text::escape_controls(files.error().message) + "\n");
     return std::unexpected(std::uint8_t{1});
   }
   if (files->empty()) {
-    sink.err("no .rs files under " + path + "\n");
+    sink.err("no .rs files under " + text::escape_controls(path) + "\n");
     return std::unexpected(std::uint8_t{1});
   }
   return std::move(*files);

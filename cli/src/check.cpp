@@ -39,14 +39,14 @@ std::uint8_t cmd_check(const Args& args, Sink& sink) {
       option_value(args, "--declared").value_or(fsys::join(path, "keystone.json"));
   const auto declared = read_keystone(declared_file);
   if (!declared) {
-    sink.err("cannot read a keystone from " + declared_file + "\n");
+    sink.err("cannot read a keystone from " + text::escape_controls(declared_file) + "\n");
     return 1;
   }
   keystone::Keystone code;
   {
     const auto files = dodureriradi::survey_dir(path);
     if (!files || files->empty()) {
-      sink.err("no .rs files under " + path + "\n");
+      sink.err("no .rs files under " + text::escape_controls(path) + "\n");
       return 1;
     }
     code = dodureriradi::to_keystone(*files, declared->idea);
@@ -83,10 +83,10 @@ std::uint8_t cmd_check(const Args& args, Sink& sink) {
     std::string lines;
     for (const drift::DriftItem* item : items) {
       if (!strict && is_extra(item->kind)) continue;
-      lines += "      " + text::pad_right(item->name.value_or(""), 44) + " " +
-               std::string(kind_label(item->kind)) + "\n";
+      lines += "      " + text::pad_right(text::escape_controls(item->name.value_or("")), 44) +
+               " " + std::string(kind_label(item->kind)) + "\n";
     }
-    if (!lines.empty()) out += "  " + module + "\n" + lines;
+    if (!lines.empty()) out += "  " + text::escape_controls(module) + "\n" + lines;
   }
   out += "\n" + std::to_string(strict ? report.items.size() : serious) +
          " drift item(s) — the declaration and the code disagree.\n";

@@ -1,6 +1,7 @@
 #include "cli.hpp"
 
 #include "output.hpp"
+#include "text.hpp"
 
 namespace cli {
 
@@ -97,7 +98,7 @@ std::uint8_t run(const Args& args, Sink& sink) {
   if (verb == "tree") return cmd_tree(rest, sink);
   if (verb == "orphans") return cmd_orphans(rest, sink);
   if (verb == "port") return cmd_port(rest, sink);
-  sink.err("quillon keystone: unknown verb `" + verb + "`\n\n");
+  sink.err("quillon keystone: unknown verb `" + text::escape_controls(verb) + "`\n\n");
   sink.out(usage_text());
   return 2;
 }

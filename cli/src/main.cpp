@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
     std::string arg(argv[i]);
     if (!text::is_utf8(arg)) {
       sink.err("quillon keystone: argument " + std::to_string(i) +
-               " is not valid UTF-8: " + text::lossy(arg) + "\n");
+               " is not valid UTF-8: " + text::escape_controls(text::lossy(arg)) + "\n");
       return sink.finish(101);
     }
     args.push_back(std::move(arg));

@@ -18,7 +18,7 @@ std::uint8_t lexical_map_of(const std::string& path, const Census& counts, Sink&
   const auto lang = dominant(counts);
   const auto survey = lang ? survey_any(path, path) : std::nullopt;
   if (!lang || !survey) {
-    sink.err("no " + all_exts() + " sources under " + path + "\n");
+    sink.err("no " + all_exts() + " sources under " + text::escape_controls(path) + "\n");
     return 1;
   }
 
@@ -75,10 +75,10 @@ std::uint8_t lexical_map_of(const std::string& path, const Census& counts, Sink&
     std::string report = "DUPLICATED NAMES (lexical — same top-level name, " +
                          std::to_string(duplicates.size()) + " group(s); bodies not compared):\n\n";
     for (const auto* group : duplicates) {
-      report += "  " + text::pad_right(group->first, 28) + " ";
+      report += "  " + text::pad_right(text::escape_controls(group->first), 28) + " ";
       for (std::size_t i = 0; i < group->second->size(); ++i) {
         if (i > 0) report += ", ";
-        report += (*group->second)[i];
+        report += text::escape_controls((*group->second)[i]);
       }
       report += "\n";
     }
@@ -98,7 +98,8 @@ std::uint8_t lexical_map_for(const std::string& path, const Census& counts,
                              const std::optional<std::string>& json_out, Sink& sink) {
   const std::uint8_t status = lexical_map_of(path, counts, sink);
   if (status != 0 || !json_out) return status;
-  sink.err("no keystone written to " + *json_out + ": a keystone is derived from Rust code only\n");
+  sink.err("no keystone written to " + text::escape_controls(*json_out) +
+           ": a keystone is derived from Rust code only\n");
   return 1;
 }
 
@@ -118,7 +119,8 @@ std::uint8_t cmd_map(const Args& args, Sink& sink) {
   {
     const auto files = dodureriradi::survey_dir(path);
     if (!files) {
-      sink.err("cannot survey " + path + ": " + files.error().message + "\n");
+      sink.err("cannot survey " + text::escape_controls(path) + ": " +
+               text::escape_controls(files.error().message) + "\n");
       return 1;
     }
     if (files->empty()) return lexical_map_for(path, counts, json_out, sink);
@@ -139,7 +141,9 @@ std::uint8_t cmd_map(const Args& args, Sink& sink) {
   if (const auto valid = keystone.validate(); valid) {
     sink.out("Map: VALID DAG (" + modules + " modules)\n");
   } else {
-    sink.out("Map: " + modules + " modules — " + valid.error().text() + "\n");
+    // The error names a module by its path, which may hold control characters.
+    sink.out("Map: " + modules + " modules — " + text::escape_controls(valid.error().text()) +
+             "\n");
   }
 
   if (json_out) {
@@ -148,10 +152,11 @@ std::uint8_t cmd_map(const Args& args, Sink& sink) {
     if (!sink.flush()) return Sink::kFailed;
     const auto written = fsys::write_file(*json_out, keystone.serialize());
     if (!written) {
-      sink.err("writing " + *json_out + ": " + written.error().message + "\n");
+      sink.err("writing " + text::escape_controls(*json_out) + ": " + written.error().message +
+               "\n");
       return 1;
     }
-    sink.out("map written → " + *json_out + "\n");
+    sink.out("map written → " + text::escape_controls(*json_out) + "\n");
   }
   return 0;
 }

@@ -12,6 +12,7 @@
 #include "keystone.hpp"
 #include "output.hpp"
 #include "structure.hpp"
+#include "text.hpp"
 #include "waves.hpp"
 
 namespace cli {
@@ -39,7 +40,7 @@ std::uint8_t cmd_graph(const Args& args, Sink& sink) {
     }
     const auto keystone = read_keystone(path);
     if (!keystone) {
-      sink.err("cannot read a keystone from " + path + "\n");
+      sink.err("cannot read a keystone from " + text::escape_controls(path) + "\n");
       return 1;
     }
     failed = acyclic && !waves::wave_levels(*keystone);
@@ -50,7 +51,7 @@ std::uint8_t cmd_graph(const Args& args, Sink& sink) {
     {
       const auto files = dodureriradi::survey_dir(path);
       if (!files || files->empty()) {
-        sink.err("no .rs files under " + path + "\n");
+        sink.err("no .rs files under " + text::escape_controls(path) + "\n");
         return 1;
       }
       if (dup) {
@@ -71,10 +72,10 @@ std::uint8_t cmd_graph(const Args& args, Sink& sink) {
     // Whatever was printed goes out before a file is touched.
     if (!sink.flush()) return Sink::kFailed;
     if (const auto written = fsys::write_file(*out, text); !written) {
-      sink.err("writing " + *out + ": " + written.error().message + "\n");
+      sink.err("writing " + text::escape_controls(*out) + ": " + written.error().message + "\n");
       return 1;
     }
-    sink.err("written → " + *out + "\n");
+    sink.err("written → " + text::escape_controls(*out) + "\n");
   } else {
     sink.out(text);
   }

@@ -369,21 +369,25 @@ std::string render_duplicates(const std::vector<SurveyedFile>& files) {
   std::stable_sort(actionable.begin(), actionable.end(), [](const Judged& a, const Judged& b) {
     return static_cast<int>(a.kind) < static_cast<int>(b.kind);
   });
+  // Names, paths and signatures come from the input: their control characters are shown escaped.
+  using text::escape_controls;
   const std::string indent(6, ' ');
   const std::string under = indent + text::pad_right("", 38) + " └─ ";
   for (const Judged& judged : actionable) {
     const Conflict& conflict = *judged.conflict;
-    out += "  " + conflict.name + " (" + std::to_string(conflict.sites.size()) + " sites) — ";
+    out += "  " + escape_controls(conflict.name) + " (" + std::to_string(conflict.sites.size()) +
+           " sites) — ";
     out += label(judged.kind);
     out += '\n';
     const auto groups = conflict.signature_groups();
     for (const auto& [signature, members] : groups) {
       if (groups.size() >= 2) {
-        out += indent + "── " + std::to_string(members.size()) + " site(s) sharing: " + signature +
-               '\n';
+        out += indent + "── " + std::to_string(members.size()) +
+               " site(s) sharing: " + escape_controls(signature) + '\n';
       }
       for (const ConflictSite* site : members) {
-        out += indent + text::pad_right(site->path, 38) + ' ' + site->signature + '\n';
+        out += indent + text::pad_right(escape_controls(site->path), 38) + ' ' +
+               escape_controls(site->signature) + '\n';
         out += under;
         out += label(site->liveness);
         if (!site->is_pub) out += "  [private]";
@@ -397,12 +401,14 @@ std::string render_duplicates(const std::vector<SurveyedFile>& files) {
     out += "NOT DUPLICATION (conventions and cfg-gated alternatives)\n\n";
     for (const Conflict* conflict : filtered) {
       const std::string_view dominant = conflict->dominant_signature();
-      out += "  " + conflict->name + " (" + std::to_string(conflict->sites.size()) + " sites) — ";
-      out += dominant;
+      out += "  " + escape_controls(conflict->name) + " (" +
+             std::to_string(conflict->sites.size()) + " sites) — ";
+      out += escape_controls(dominant);
       out += '\n';
       for (const ConflictSite& site : conflict->sites) {
         if (site.signature == dominant) continue;
-        out += indent + "outlier: " + text::pad_right(site.path, 28) + ' ' + site.signature + '\n';
+        out += indent + "outlier: " + text::pad_right(escape_controls(site.path), 28) + ' ' +
+               escape_controls(site.signature) + '\n';
       }
     }
     out += '\n';
@@ -423,7 +429,8 @@ std::string render_invisible(const std::vector<SurveyedFile>& files) {
         continue;
       }
       ++count;
-      rows += "  " + text::pad_right(file.path, 38) + ' ' + text::pad_right(fn.name, 28) + ' ';
+      rows += "  " + text::pad_right(text::escape_controls(file.path), 38) + ' ' +
+              text::pad_right(text::escape_controls(fn.name), 28) + ' ';
       rows += label(judged);
       rows += '\n';
     }
@@ -530,7 +537,8 @@ std::string duplication_dot(const std::vector<SurveyedFile>& files) {
   }
 
   // Paths are escaped for DOT so that a file name with a quote or backslash cannot end the
-  // string early; ordinary paths are written unchanged.
+  // string early, nor a control character reach Graphviz raw; ordinary paths are written
+  // unchanged.
   std::vector<std::string_view> drawn_paths;
   drawn_paths.reserve(drawn.size());
   for (const std::uint32_t n : drawn) drawn_paths.push_back(path_of[n]);

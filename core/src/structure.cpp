@@ -72,7 +72,7 @@ void render_rows(const SurveyedFile& file, bool color, std::string_view prefix, 
     out += i + 1 == rows.size() ? kLastBranch : kBranch;
     out += paint(row.kind, "34", color);
     out += ' ';
-    out += row.name;
+    out += text::escape_controls(row.name);
     out += ": ";
     out += shown_vis(row.vis, color);
     if (row.is_test) out += paint("  #[cfg(test)]", "90", color);
@@ -88,6 +88,7 @@ struct Node {
 };
 
 /// Appends the lines of every child of `node`, depth first, each line starting with `prefix`.
+/// Names are file names from the input, so their control characters are shown escaped.
 void render_node(const Node& node, const std::vector<SurveyedFile>& files, bool items, bool color,
                  std::string_view prefix, std::string& out) {
   std::size_t left = node.children.size();
@@ -98,13 +99,13 @@ void render_node(const Node& node, const std::vector<SurveyedFile>& files, bool 
     out += prefix;
     out += last ? kLastBranch : kBranch;
     if (!child.is_file) {
-      out += paint(name, "34", color);
+      out += paint(text::escape_controls(name), "34", color);
       out += '\n';
       render_node(child, files, items, color, child_prefix, out);
       continue;
     }
     const SurveyedFile& file = files[child.file_index];
-    out += name;
+    out += text::escape_controls(name);
     out += paint(summary(file), "90", color);
     out += '\n';
     if (items) render_rows(file, color, child_prefix, out);
@@ -385,12 +386,15 @@ std::string render_orphans(const std::vector<Orphan>& orphans) {
   }
   std::string out = std::to_string(orphans.size()) +
                     " orphan(s) — on disk, never compiled (no `mod` declaration reaches them):\n\n";
+  // Paths and the module names taken from them are shown with their control characters escaped.
+  using text::escape_controls;
   for (const Orphan& orphan : orphans) {
-    out += "warning: orphaned file `" + orphan.path + "`\n";
+    out += "warning: orphaned file `" + escape_controls(orphan.path) + "`\n";
     if (orphan.parent.empty()) {
       out += "  no candidate parent module found in the survey\n";
     } else {
-      out += "  help: add `" + orphan.declaration + "` to " + orphan.parent + "\n";
+      out += "  help: add `" + escape_controls(orphan.declaration) + "` to " +
+             escape_controls(orphan.parent) + "\n";
     }
   }
   return out;
