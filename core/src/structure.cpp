@@ -170,6 +170,40 @@ std::string under(std::string_view a, std::string_view b) {
   return out;
 }
 
+/// The name a module identifier gives its file or directory: a raw identifier without its "r#".
+std::string_view unraw(std::string_view ident) {
+  if (ident.starts_with("r#")) ident.remove_prefix(2);
+  return ident;
+}
+
+/// The directories of the inline modules in `parent` ("a/r#type" gives "a/type").
+std::string unraw_parent(std::string_view parent) {
+  if (parent.find("r#") == std::string_view::npos) return std::string(parent);
+  std::string out;
+  for (std::size_t start = 0;;) {
+    const std::size_t slash = parent.find('/', start);
+    if (start != 0) out += '/';
+    out += unraw(parent.substr(start, slash - start));
+    if (slash == std::string_view::npos) break;
+    start = slash + 1;
+  }
+  return out;
+}
+
+/// A module name as a declaration must write it: raw for a Rust keyword, which cannot stand as an
+/// identifier in some edition (`mod r#type;`). `crate`, `self`, `super` and `Self` have no raw
+/// form and stay as they are.
+std::string declared_ident(std::string_view name) {
+  static const std::set<std::string_view> kKeywords = {
+      "abstract", "as",     "async",   "await",  "become",  "box",      "break", "const",
+      "continue", "do",     "dyn",     "else",   "enum",    "extern",   "false", "final",
+      "fn",       "for",    "gen",     "if",     "impl",    "in",       "let",   "loop",
+      "macro",    "match",  "mod",     "move",   "mut",     "override", "priv",  "pub",
+      "ref",      "return", "static",  "struct", "trait",   "true",     "try",   "type",
+      "typeof",   "unsafe", "unsized", "use",    "virtual", "where",    "while", "yield"};
+  return kKeywords.contains(name) ? "r#" + std::string(name) : std::string(name);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Manifest walk
 
@@ -313,20 +347,30 @@ std::vector<Orphan> find_orphans(const std::vector<SurveyedFile>& files,
   std::set<std::string> linked = manifest;
   for (std::size_t i = 0; i < files.size(); ++i) {
     for (const dodureriradi::ModDecl& decl : files[i].mods) {
-      // A path attribute at file level is relative to the declaring file's own directory; any
-      // other declaration starts from the child-module directory and the inline modules around.
-      std::string base = decl.path_attr && decl.parent.empty()
-                             ? std::string(split_last(files[i].path).first)
-                             : under(dirs[i], decl.parent);
+      // The inline modules around the declaration are directories named without "r#".
+      const std::string inline_dirs = unraw_parent(decl.parent);
+      std::string base = under(dirs[i], inline_dirs);
       while (base.ends_with('/')) base.pop_back();
-      if (decl.path_attr) {
-        std::string_view value = *decl.path_attr;
+      // A path attribute at file level is relative to the declaring file's own directory; inside
+      // inline modules it starts from the child-module directory and the modules around.
+      std::string attr_base =
+          inline_dirs.empty() ? std::string(split_last(files[i].path).first) : base;
+      while (attr_base.ends_with('/')) attr_base.pop_back();
+      const auto reach_path = [&](std::string_view value) {
         strip_leading_dot_slash(value);
-        if (auto reached = resolve_dots(under(base, value))) linked.insert(std::move(*reached));
+        if (auto reached = resolve_dots(under(attr_base, value))) {
+          linked.insert(std::move(*reached));
+        }
+      };
+      if (decl.path_attr) {
+        reach_path(*decl.path_attr);
       } else {
-        linked.insert(under(base, decl.name + ".rs"));
-        linked.insert(under(base, decl.name + "/mod.rs"));
+        const std::string name(unraw(decl.name));
+        linked.insert(under(base, name + ".rs"));
+        linked.insert(under(base, name + "/mod.rs"));
       }
+      // Each `cfg_attr` path is the file read when its predicate holds; every one is reached.
+      for (const std::string& value : decl.cfg_paths) reach_path(value);
     }
   }
 
@@ -373,7 +417,7 @@ std::vector<Orphan> find_orphans(const std::vector<SurveyedFile>& files,
                    ? it->second.first
                    : it->second.second;
     }
-    orphans.push_back({file.path, "mod " + std::string(module) + ";",
+    orphans.push_back({file.path, "mod " + declared_ident(module) + ";",
                        parent != nullptr ? parent->path : std::string()});
   }
   return orphans;

@@ -38,7 +38,7 @@ std::vector<Row> render_items(const dodureriradi::SurveyedFile& file);
 /// A surveyed .rs file that no `mod` declaration reaches.
 struct Orphan {
   std::string path;         // as surveyed
-  std::string declaration;  // "mod name;"
+  std::string declaration;  // "mod name;", a keyword written raw ("mod r#type;")
   std::string parent;       // the surveyed file that should hold it; empty when none fits
   bool operator==(const Orphan&) const = default;
 };
@@ -59,7 +59,9 @@ bool root_by_place(std::string_view path);
 std::string mod_dir(std::string_view path, bool manifest_root = false);
 
 /// The surveyed files, in survey order, that are neither a root, nor exempt by name or place, nor
-/// reachable from any surveyed `mod` declaration, each with the declaration to add and where.
+/// reachable from any surveyed `mod` declaration, each with the declaration to add and where. A
+/// declaration reaches the file of its name (a raw identifier without its "r#") or of its path
+/// attribute, and also every path a `cfg_attr` on it names.
 std::vector<Orphan> find_orphans(const std::vector<dodureriradi::SurveyedFile>& files,
                                  const std::vector<std::string>& roots);
 
