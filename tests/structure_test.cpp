@@ -705,6 +705,40 @@ TEST(ManifestRoots, RootSpelling) {
   EXPECT_EQ(bare, std::vector<std::string>{"src/main.rs"});
 }
 
+// A target path names the file the build reads: dots resolved, an absolute path into the tree
+// made relative to it, whatever links the root or the path goes through.
+TEST(ManifestRoots, PathsAsCargoReadsThem) {
+  support::TempDir dir;
+  for (const char* f :
+       {"crate/src/lib.rs", "crate/src/bin2.rs", "crate/src/sub/x.rs", "elsewhere/e.rs"}) {
+    dir.write(f, "");
+  }
+  dir.symlink("crate", "link");
+  dir.symlink("../crate/src", "elsewhere/src");
+  dir.write("crate/Cargo.toml",
+            "[[bin]]\npath = \"src/../src/bin2.rs\"\n"
+            "[[bin]]\npath = \"src/sub/./../sub//x.rs\"\n"
+            "[[bin]]\npath = \"" +
+                dir.path() +
+                "/crate/src/bin2.rs\"\n"
+                "[[bin]]\npath = \"" +
+                dir.path() +
+                "/link/src/sub/../lib.rs\"\n"
+                "[[bin]]\npath = \"" +
+                dir.path() +
+                "/elsewhere/src/sub/x.rs\"\n"
+                "[[bench]]\npath = \"../crate/src/lib.rs\"\n"
+                "[[test]]\npath = \"src/../missing/t.rs\"\n"
+                "[[example]]\npath = \"../elsewhere/e.rs\"\n"
+                "[[example]]\npath = \"/nonexistent/abs.rs\"\n");
+  const std::vector<std::string> expected = {
+      "src/bin2.rs", "src/sub/x.rs", "src/bin2.rs",       "src/lib.rs",         "src/sub/x.rs",
+      "src/lib.rs",  "missing/t.rs", "../elsewhere/e.rs", "/nonexistent/abs.rs"};
+  EXPECT_EQ(structure::manifest_roots(dir / "crate"), expected);
+  EXPECT_EQ(structure::manifest_roots(dir / "link"), expected);
+  EXPECT_EQ(structure::manifest_roots(dir / "link/"), expected);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Visibility fills
 

@@ -210,20 +210,50 @@ std::string declared_ident(std::string_view name) {
 // The one directory name, besides hidden ones, that the manifest walk does not enter.
 bool is_target_dir(std::string_view name) { return name == "target"; }
 
-/// `path` without the leading components of `root`; `path` whole when `root` is not a prefix.
-std::string relative_to(std::string_view path, std::string_view root) {
+/// `path` relative to `root` when it lies inside it (compared component by component); nothing
+/// otherwise.
+std::optional<std::string> inside(std::string_view path, std::string_view root) {
   const std::vector<fsys::Component> p = fsys::components(path);
   const std::vector<fsys::Component> r = fsys::components(root);
-  if (r.size() > p.size()) return std::string(path);
+  if (r.size() > p.size()) return std::nullopt;
   for (std::size_t i = 0; i < r.size(); ++i) {
-    if (p[i].text != r[i].text) return std::string(path);
+    if (p[i].text != r[i].text) return std::nullopt;
   }
   if (r.size() == p.size()) return std::string();
   return std::string(path.substr(p[r.size()].begin, p.back().end - p[r.size()].begin));
 }
 
-/// Appends the target paths of one manifest's text, joined to `dir` and made relative to `root`.
-void read_manifest(std::string_view manifest, const std::string& dir, const std::string& root,
+/// The tree the manifests are read in: its path as given, and as the system resolves it.
+struct ManifestTree {
+  const std::string& root;
+  std::optional<std::string> real_root;  // absent when it cannot be resolved
+};
+
+/// The file a manifest's target `path` value names, relative to the tree's root, as the build
+/// reads it: joined to the manifest's directory `dir` unless absolute, and resolved through
+/// links, "." and "..", so that "src/../src/bin.rs" and an absolute path into the tree name the
+/// surveyed file. Where that file's directory does not exist or lies outside the tree: the joined
+/// text relative to the root (whole when the root is not its prefix), with its "." and ".."
+/// resolved unless they climb above the root.
+std::string target_path(std::string_view value, const std::string& dir, const ManifestTree& tree) {
+  const std::string joined = value.starts_with('/') ? std::string(value) : fsys::join(dir, value);
+  std::optional<std::string> found;
+  if (const auto [parent, name] = split_last(joined);
+      tree.real_root && !name.empty() && name != "." && name != "..") {
+    if (const auto real_parent = fsys::real_path(parent.empty() ? "." : std::string(parent))) {
+      found = inside(fsys::join(*real_parent, name), *tree.real_root);
+    }
+  }
+  if (!found) found = inside(joined, tree.root).value_or(joined);
+  std::string path = text::replace_all(text::lossy(*found), "\\", "/");
+  if (!path.starts_with('/')) {
+    if (auto resolved = resolve_dots(path)) path = std::move(*resolved);
+  }
+  return path;
+}
+
+/// Appends the target paths of one manifest's text, read in the directory `dir`.
+void read_manifest(std::string_view manifest, const std::string& dir, const ManifestTree& tree,
                    std::vector<std::string>& out) {
   static const std::set<std::string_view> kTargets = {"lib", "bin", "test", "bench", "example"};
   bool in_target = false;
@@ -250,8 +280,7 @@ void read_manifest(std::string_view manifest, const std::string& dir, const std:
     const std::string_view value = close == std::string_view::npos
                                        ? line.substr(open + 1)
                                        : line.substr(open + 1, close - open - 1);
-    const std::string joined = value.starts_with('/') ? std::string(value) : fsys::join(dir, value);
-    out.push_back(text::replace_all(text::lossy(relative_to(joined, root)), "\\", "/"));
+    out.push_back(target_path(value, dir, tree));
   }
 }
 
@@ -299,13 +328,15 @@ std::vector<Row> render_items(const SurveyedFile& file) {
 
 std::vector<std::string> manifest_roots(const std::string& root) {
   std::vector<std::string> found;
+  ManifestTree tree{root, std::nullopt};
+  if (auto real = fsys::real_path(root)) tree.real_root = std::move(*real);
   // Whatever cannot be listed or read is passed over.
   (void)fsys::walk(root,
                    {.skip = is_target_dir, .follow_links = true, .pass_over_unlistable = true},
                    [&](const fsys::WalkEntry& entry) -> std::expected<void, fsys::IoError> {
                      if (entry.name != "Cargo.toml") return {};
                      if (const auto manifest = fsys::read_text(entry.path)) {
-                       read_manifest(*manifest, entry.dir, root, found);
+                       read_manifest(*manifest, entry.dir, tree, found);
                      }
                      return {};
                    });

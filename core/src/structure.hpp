@@ -45,7 +45,8 @@ struct Orphan {
 
 /// The target paths named in the [lib], [[bin]], [[test]], [[bench]] and [[example]] sections of
 /// every Cargo.toml under `root`, relative to `root` with '/' separators, in the order found.
-/// Whatever cannot be read is passed over.
+/// Each names the file the build reads: "src/../src/bin.rs" gives "src/bin.rs", and an absolute
+/// path to a file inside `root` is made relative. Whatever cannot be read is passed over.
 std::vector<std::string> manifest_roots(const std::string& root);
 
 /// Whether the file at `path` is a crate root by its name or place: lib.rs, main.rs or build.rs,
