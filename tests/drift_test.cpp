@@ -166,6 +166,63 @@ TEST(Drift, Findings) {
   }
 }
 
+// A code module that a declared module pairs with by path or key belongs to it: no other declared
+// module pairs with it by an ending, so a deleted file is missing, never re-paired with a
+// namesake. Modules that only endings reach still pair as before.
+TEST(Drift, ExactPairsAreNotTakenByEndings) {
+  struct Row {
+    const char* name;
+    std::vector<std::string> declared, code;
+    std::vector<DriftItem> items;
+    std::size_t matched;
+  };
+  const Row rows[] = {
+      {"a deleted file whose namesake its own declaration holds",
+       {"src/util.rs", "src/net/util.rs", "src/lib.rs"},
+       {"src/lib.rs", "src/net/util.rs"},
+       {missing("src/util.rs")},
+       2},
+      {"the same, declared in the other order",
+       {"src/net/util.rs", "src/util.rs"},
+       {"src/net/util.rs"},
+       {missing("src/util.rs")},
+       1},
+      {"held by an equal key, not an equal path",
+       {"util.rs", "./src/net/util.rs"},
+       {"src/net/util.rs"},
+       {missing("util.rs")},
+       1},
+      {"the declared key ending with a held code key",
+       {"a/b/util.rs", "util.rs"},
+       {"util.rs"},
+       {missing("a/b/util.rs")},
+       1},
+      {"a namesake that no declaration holds is still taken",
+       {"src/util.rs", "src/net/util.rs"},
+       {"src/net/util.rs", "src/x/util.rs"},
+       {},
+       2},
+      {"repeated declared paths pair independently",
+       {"src/a.rs", "src/a.rs", "a.rs"},
+       {"src/a.rs"},
+       {},
+       3},
+      {"a code module reached only by endings pairs with several declared modules",
+       {"x/client.rs", "client.rs", "client.rs"},
+       {"y/x/client.rs"},
+       {},
+       3},
+  };
+  for (const Row& row : rows) {
+    std::vector<keystone::Module> declared, code;
+    for (const std::string& path : row.declared) declared.push_back(mod(path));
+    for (const std::string& path : row.code) code.push_back(mod(path));
+    const drift::DriftReport report = drift::drift(keystone_of(declared), keystone_of(code));
+    EXPECT_EQ(report.items, row.items) << row.name;
+    EXPECT_EQ(report.matched, row.matched) << row.name;
+  }
+}
+
 // Only paths, operation names and whether laws exist take part; contracts and the rest do not.
 TEST(Drift, IgnoresEverythingElse) {
   keystone::Module declared = mod("a.rs", {"f"});

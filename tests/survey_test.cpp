@@ -298,6 +298,62 @@ TEST(SurveySource, ModuleDeclarations) {
   EXPECT_EQ(file.attr_text, "");  // module attributes are not recorded
 }
 
+// Raw identifiers keep their "r#" in the record; the paths that `cfg_attr`s add stand beside the
+// plain path attribute, which stays the first `path` attribute alone.
+TEST(SurveySource, ModuleDeclarationPaths) {
+  struct Row {
+    const char* source;
+    ModDecl decl;
+  };
+  const auto d = [](std::string name, std::optional<std::string> path_attr,
+                    std::vector<std::string> cfg_paths, std::string parent = "") {
+    return ModDecl{.name = std::move(name),
+                   .parent = std::move(parent),
+                   .path_attr = std::move(path_attr),
+                   .cfg_paths = std::move(cfg_paths)};
+  };
+  const Row rows[] = {
+      {"mod r#type;", d("r#type", std::nullopt, {})},
+      {"mod r#async { mod r#await; }", d("r#await", std::nullopt, {}, "r#async")},
+      {"#[cfg_attr(unix, path = \"unix.rs\")] mod sys;", d("sys", std::nullopt, {"unix.rs"})},
+      {"#[cfg_attr(unix, path = \"unix.rs\")]\n#[cfg_attr(windows, path = \"windows.rs\")]\nmod "
+       "sys;",
+       d("sys", std::nullopt, {"unix.rs", "windows.rs"})},
+      {"#[cfg_attr(a, cfg_attr(b, path = \"nested.rs\"))] mod m;",
+       d("m", std::nullopt, {"nested.rs"})},
+      {"#[cfg_attr(all(a, b), allow(x, y), path = r\"raw\\p.rs\", cfg_attr(c, inline, path = "
+       "\"c.rs\"), path = \"esc\\\"d.rs\",)] mod m;",
+       d("m", std::nullopt, {"raw\\p.rs", "c.rs", "esc\"d.rs"})},
+      {"#[path = \"plain.rs\"] #[cfg_attr(x, path = \"alt.rs\")] mod r#m;",
+       d("r#m", "plain.rs", {"alt.rs"})},
+      {"#[cfg_attr(x, path = \"alt.rs\")] #[path = \"plain.rs\"] mod m;",
+       d("m", "plain.rs", {"alt.rs"})},
+      // Not a path that a cfg_attr adds: the predicate, other forms, other values.
+      {"#[cfg_attr(path = \"pred.rs\", inline)] mod m;", d("m", std::nullopt, {})},
+      {"#[cfg_attr(x, path(\"list.rs\"), path = concat!(\"a\"), path = 1, paths = \"p.rs\")] mod "
+       "m;",
+       d("m", std::nullopt, {})},
+      {"#[cfg_attr(x, a::path = \"qualified.rs\", r#path = \"raw.rs\")] mod m;",
+       d("m", std::nullopt, {})},
+      {"#[cfg_attr(x, cfg_attr(y), cfg_attr)] #[cfg_attr] #[cfg_attr = \"v\"] mod m;",
+       d("m", std::nullopt, {})},
+      {"#[other(x, path = \"other.rs\")] mod m;", d("m", std::nullopt, {})},
+  };
+  for (const Row& row : rows) {
+    const SurveyedFile file = survey(row.source);
+    ASSERT_EQ(file.mods.size(), 1u) << row.source;
+    EXPECT_EQ(file.mods[0], row.decl) << row.source;
+  }
+
+  // Nesting as deep as a file allows is followed without recursion.
+  std::string nested = "#[";
+  for (int i = 0; i < 100000; ++i) nested += "cfg_attr(a, ";
+  nested += "path = \"deep.rs\"" + std::string(100000, ')') + "] mod m;";
+  const SurveyedFile file = survey(nested);
+  ASSERT_EQ(file.mods.size(), 1u);
+  EXPECT_EQ(file.mods[0].cfg_paths, std::vector<std::string>{"deep.rs"});
+}
+
 TEST(SurveySource, RecordedAttributes) {
   const SurveyedFile file = survey(
       "/// Adds.\n"

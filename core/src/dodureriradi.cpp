@@ -729,22 +729,83 @@ bool cfg_mentions_test(const rust::File& syntax, std::span<const rust::Attribute
   });
 }
 
+// The unescaped value of a string literal standing alone in `value`; absent for any other value.
+std::optional<std::string> string_value(const rust::File& syntax, rust::TokenRange value) {
+  if (value.last != value.first + 1) return std::nullopt;
+  const rust::Token& t = syntax.tokens[value.first];
+  if (t.kind != rust::TokenKind::Literal ||
+      (t.lit() != rust::LitKind::Str && t.lit() != rust::LitKind::RawStr)) {
+    return std::nullopt;
+  }
+  std::string text;
+  if (!rust::string_literal_value(syntax.tokens.text(value.first), text)) return std::nullopt;
+  return text;
+}
+
+// The value of the first `path` attribute when it reads `path = "..."`.
 std::optional<std::string> path_attr(const rust::File& syntax,
                                      std::span<const rust::Attribute> attrs) {
   for (const rust::Attribute& a : attrs) {
     if (!syntax.path_is_ident(a.path, "path")) continue;
-    if (a.form != rust::MetaForm::NameValue || a.value.last != a.value.first + 1)
-      return std::nullopt;
-    const rust::Token& t = syntax.tokens[a.value.first];
-    if (t.kind != rust::TokenKind::Literal ||
-        (t.lit() != rust::LitKind::Str && t.lit() != rust::LitKind::RawStr)) {
-      return std::nullopt;
-    }
-    std::string value;
-    if (!rust::string_literal_value(syntax.tokens.text(a.value.first), value)) return std::nullopt;
-    return value;
+    if (a.form != rust::MetaForm::NameValue) return std::nullopt;
+    return string_value(syntax, a.value);
   }
   return std::nullopt;
+}
+
+// Appends the value of every `path = "..."` among the attributes that a `cfg_attr` adds, given
+// the tokens [first, last) inside its parentheses, going into nested `cfg_attr`s. The first
+// argument is the predicate; the others are attributes, separated by commas. The nesting is
+// followed with a stack of its own, since the lexer sets no bound on it.
+void cfg_attr_paths(const rust::File& syntax, std::uint32_t first, std::uint32_t last,
+                    std::vector<std::string>& paths) {
+  const auto is_punct = [&](std::uint32_t i, char c) {
+    return syntax.tokens[i].kind == rust::TokenKind::Punct && syntax.tokens[i].punct() == c;
+  };
+  struct Arguments {
+    std::uint32_t next, last;  // the arguments left: [next, last)
+    bool predicate;            // `next` starts the predicate
+  };
+  std::vector<Arguments> stack{{first, last, true}};
+  while (!stack.empty()) {
+    Arguments& args = stack.back();
+    if (args.next >= args.last) {
+      stack.pop_back();
+      continue;
+    }
+    const std::uint32_t start = args.next;
+    std::uint32_t end = start;  // the comma after this argument, or the end of the arguments
+    while (end < args.last && !is_punct(end, ',')) {
+      end = syntax.tokens[end].kind == rust::TokenKind::Open ? syntax.tokens[end].partner + 1
+                                                             : end + 1;
+    }
+    const bool predicate = args.predicate;
+    args.next = end + 1;
+    args.predicate = false;
+    if (predicate || end - start < 2) continue;
+    const rust::TokenRange name{start, start + 1};
+    const rust::Token& second = syntax.tokens[start + 1];
+    if (syntax.path_is_ident(name, "path") && is_punct(start + 1, '=')) {
+      if (auto value = string_value(syntax, {start + 2, end})) paths.push_back(std::move(*value));
+    } else if (syntax.path_is_ident(name, "cfg_attr") && second.kind == rust::TokenKind::Open &&
+               second.delim() == rust::Delim::Paren && second.partner + 1 == end) {
+      stack.push_back({start + 2, second.partner, true});  // `args` is not used after this
+    }
+  }
+}
+
+// The values of the `path = "..."` attributes that `cfg_attr` attributes add, nested ones
+// included, in source order.
+std::vector<std::string> cfg_attr_paths(const rust::File& syntax,
+                                        std::span<const rust::Attribute> attrs) {
+  std::vector<std::string> paths;
+  for (const rust::Attribute& a : attrs) {
+    if (!syntax.path_is_ident(a.path, "cfg_attr") || a.form != rust::MetaForm::List) continue;
+    const rust::Token& open = syntax.tokens[a.value.first];
+    if (open.delim() != rust::Delim::Paren) continue;
+    cfg_attr_paths(syntax, a.value.first + 1, open.partner, paths);
+  }
+  return paths;
 }
 
 // Appends " " and the token text of each attribute to `file.attr_text`.
@@ -892,7 +953,8 @@ void walk_items(const rust::File& syntax, std::span<const std::uint32_t> items, 
         if (!item.has_body) {
           file.mods.push_back(ModDecl{syntax.display(item.ident), prefix, path_attr(syntax, attrs),
                                       item.vis.kind == rust::VisKind::Public,
-                                      item.vis.kind == rust::VisKind::Restricted});
+                                      item.vis.kind == rust::VisKind::Restricted,
+                                      cfg_attr_paths(syntax, attrs)});
           break;
         }
         const bool test = in_test || cfg_mentions_test(syntax, attrs);

@@ -46,11 +46,15 @@ struct SurveyedType {
 
 /// One body-less `mod name;` declaration.
 struct ModDecl {
-  std::string name;
+  std::string name;    // as displayed; a raw identifier keeps its "r#"
   std::string parent;  // enclosing inline modules, outermost first, joined with '/'
-  std::optional<std::string> path_attr;
+  std::optional<std::string> path_attr;  // the first `path` attribute, when it is `path = "..."`
   bool is_pub = false;
   bool is_restricted = false;
+  /// Beside `path_attr`: the value of every `path = "..."` that a `cfg_attr` on the declaration
+  /// would add (nested `cfg_attr`s included), in source order. Each is the file the compiler
+  /// reads when its predicate holds, which cannot be known here.
+  std::vector<std::string> cfg_paths;
   bool operator==(const ModDecl&) const = default;
 };
 

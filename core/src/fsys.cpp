@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -211,6 +212,13 @@ std::string relative_name(const std::string& rel, std::string_view name) {
 bool is_directory(const std::string& path) {
   const auto status = status_of(path);
   return status && status->directory;
+}
+
+std::expected<std::string, IoError> real_path(const std::string& path) {
+  const std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr),
+                                                         &std::free);
+  if (real == nullptr) return std::unexpected(os_error(errno));
+  return std::string(real.get());
 }
 
 std::string WalkEntry::relative() const { return relative_name(rel, name); }

@@ -51,6 +51,9 @@ std::expected<void, IoError> write_file(const std::string& path, std::string_vie
 /// Whether `path`, following symbolic links, is a directory; false when its status is unknown.
 bool is_directory(const std::string& path);
 
+/// The absolute path of `path` with every symbolic link, "." and ".." resolved; it must exist.
+std::expected<std::string, IoError> real_path(const std::string& path);
+
 /// `dir` joined with `name` by one '/' (no '/' added when `dir` is empty or ends with one).
 std::string join(std::string_view dir, std::string_view name);
 

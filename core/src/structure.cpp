@@ -171,26 +171,90 @@ std::string under(std::string_view a, std::string_view b) {
   return out;
 }
 
+/// The name a module identifier gives its file or directory: a raw identifier without its "r#".
+std::string_view unraw(std::string_view ident) {
+  if (ident.starts_with("r#")) ident.remove_prefix(2);
+  return ident;
+}
+
+/// The directories of the inline modules in `parent` ("a/r#type" gives "a/type").
+std::string unraw_parent(std::string_view parent) {
+  if (parent.find("r#") == std::string_view::npos) return std::string(parent);
+  std::string out;
+  for (std::size_t start = 0;;) {
+    const std::size_t slash = parent.find('/', start);
+    if (start != 0) out += '/';
+    out += unraw(parent.substr(start, slash - start));
+    if (slash == std::string_view::npos) break;
+    start = slash + 1;
+  }
+  return out;
+}
+
+/// A module name as a declaration must write it: raw for a Rust keyword, which cannot stand as an
+/// identifier in some edition (`mod r#type;`). `crate`, `self`, `super` and `Self` have no raw
+/// form and stay as they are.
+std::string declared_ident(std::string_view name) {
+  static const std::set<std::string_view> kKeywords = {
+      "abstract", "as",     "async",   "await",  "become",  "box",      "break", "const",
+      "continue", "do",     "dyn",     "else",   "enum",    "extern",   "false", "final",
+      "fn",       "for",    "gen",     "if",     "impl",    "in",       "let",   "loop",
+      "macro",    "match",  "mod",     "move",   "mut",     "override", "priv",  "pub",
+      "ref",      "return", "static",  "struct", "trait",   "true",     "try",   "type",
+      "typeof",   "unsafe", "unsized", "use",    "virtual", "where",    "while", "yield"};
+  return kKeywords.contains(name) ? "r#" + std::string(name) : std::string(name);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Manifest walk
 
 // The one directory name, besides hidden ones, that the manifest walk does not enter.
 bool is_target_dir(std::string_view name) { return name == "target"; }
 
-/// `path` without the leading components of `root`; `path` whole when `root` is not a prefix.
-std::string relative_to(std::string_view path, std::string_view root) {
+/// `path` relative to `root` when it lies inside it (compared component by component); nothing
+/// otherwise.
+std::optional<std::string> inside(std::string_view path, std::string_view root) {
   const std::vector<fsys::Component> p = fsys::components(path);
   const std::vector<fsys::Component> r = fsys::components(root);
-  if (r.size() > p.size()) return std::string(path);
+  if (r.size() > p.size()) return std::nullopt;
   for (std::size_t i = 0; i < r.size(); ++i) {
-    if (p[i].text != r[i].text) return std::string(path);
+    if (p[i].text != r[i].text) return std::nullopt;
   }
   if (r.size() == p.size()) return std::string();
   return std::string(path.substr(p[r.size()].begin, p.back().end - p[r.size()].begin));
 }
 
-/// Appends the target paths of one manifest's text, joined to `dir` and made relative to `root`.
-void read_manifest(std::string_view manifest, const std::string& dir, const std::string& root,
+/// The tree the manifests are read in: its path as given, and as the system resolves it.
+struct ManifestTree {
+  const std::string& root;
+  std::optional<std::string> real_root;  // absent when it cannot be resolved
+};
+
+/// The file a manifest's target `path` value names, relative to the tree's root, as the build
+/// reads it: joined to the manifest's directory `dir` unless absolute, and resolved through
+/// links, "." and "..", so that "src/../src/bin.rs" and an absolute path into the tree name the
+/// surveyed file. Where that file's directory does not exist or lies outside the tree: the joined
+/// text relative to the root (whole when the root is not its prefix), with its "." and ".."
+/// resolved unless they climb above the root.
+std::string target_path(std::string_view value, const std::string& dir, const ManifestTree& tree) {
+  const std::string joined = value.starts_with('/') ? std::string(value) : fsys::join(dir, value);
+  std::optional<std::string> found;
+  if (const auto [parent, name] = split_last(joined);
+      tree.real_root && !name.empty() && name != "." && name != "..") {
+    if (const auto real_parent = fsys::real_path(parent.empty() ? "." : std::string(parent))) {
+      found = inside(fsys::join(*real_parent, name), *tree.real_root);
+    }
+  }
+  if (!found) found = inside(joined, tree.root).value_or(joined);
+  std::string path = text::replace_all(text::lossy(*found), "\\", "/");
+  if (!path.starts_with('/')) {
+    if (auto resolved = resolve_dots(path)) path = std::move(*resolved);
+  }
+  return path;
+}
+
+/// Appends the target paths of one manifest's text, read in the directory `dir`.
+void read_manifest(std::string_view manifest, const std::string& dir, const ManifestTree& tree,
                    std::vector<std::string>& out) {
   static const std::set<std::string_view> kTargets = {"lib", "bin", "test", "bench", "example"};
   bool in_target = false;
@@ -217,8 +281,7 @@ void read_manifest(std::string_view manifest, const std::string& dir, const std:
     const std::string_view value = close == std::string_view::npos
                                        ? line.substr(open + 1)
                                        : line.substr(open + 1, close - open - 1);
-    const std::string joined = value.starts_with('/') ? std::string(value) : fsys::join(dir, value);
-    out.push_back(text::replace_all(text::lossy(relative_to(joined, root)), "\\", "/"));
+    out.push_back(target_path(value, dir, tree));
   }
 }
 
@@ -266,13 +329,15 @@ std::vector<Row> render_items(const SurveyedFile& file) {
 
 std::vector<std::string> manifest_roots(const std::string& root) {
   std::vector<std::string> found;
+  ManifestTree tree{root, std::nullopt};
+  if (auto real = fsys::real_path(root)) tree.real_root = std::move(*real);
   // Whatever cannot be listed or read is passed over.
   (void)fsys::walk(root,
                    {.skip = is_target_dir, .follow_links = true, .pass_over_unlistable = true},
                    [&](const fsys::WalkEntry& entry) -> std::expected<void, fsys::IoError> {
                      if (entry.name != "Cargo.toml") return {};
                      if (const auto manifest = fsys::read_text(entry.path)) {
-                       read_manifest(*manifest, entry.dir, root, found);
+                       read_manifest(*manifest, entry.dir, tree, found);
                      }
                      return {};
                    });
@@ -314,20 +379,30 @@ std::vector<Orphan> find_orphans(const std::vector<SurveyedFile>& files,
   std::set<std::string> linked = manifest;
   for (std::size_t i = 0; i < files.size(); ++i) {
     for (const dodureriradi::ModDecl& decl : files[i].mods) {
-      // A path attribute at file level is relative to the declaring file's own directory; any
-      // other declaration starts from the child-module directory and the inline modules around.
-      std::string base = decl.path_attr && decl.parent.empty()
-                             ? std::string(split_last(files[i].path).first)
-                             : under(dirs[i], decl.parent);
+      // The inline modules around the declaration are directories named without "r#".
+      const std::string inline_dirs = unraw_parent(decl.parent);
+      std::string base = under(dirs[i], inline_dirs);
       while (base.ends_with('/')) base.pop_back();
-      if (decl.path_attr) {
-        std::string_view value = *decl.path_attr;
+      // A path attribute at file level is relative to the declaring file's own directory; inside
+      // inline modules it starts from the child-module directory and the modules around.
+      std::string attr_base =
+          inline_dirs.empty() ? std::string(split_last(files[i].path).first) : base;
+      while (attr_base.ends_with('/')) attr_base.pop_back();
+      const auto reach_path = [&](std::string_view value) {
         strip_leading_dot_slash(value);
-        if (auto reached = resolve_dots(under(base, value))) linked.insert(std::move(*reached));
+        if (auto reached = resolve_dots(under(attr_base, value))) {
+          linked.insert(std::move(*reached));
+        }
+      };
+      if (decl.path_attr) {
+        reach_path(*decl.path_attr);
       } else {
-        linked.insert(under(base, decl.name + ".rs"));
-        linked.insert(under(base, decl.name + "/mod.rs"));
+        const std::string name(unraw(decl.name));
+        linked.insert(under(base, name + ".rs"));
+        linked.insert(under(base, name + "/mod.rs"));
       }
+      // Each `cfg_attr` path is the file read when its predicate holds; every one is reached.
+      for (const std::string& value : decl.cfg_paths) reach_path(value);
     }
   }
 
@@ -374,7 +449,7 @@ std::vector<Orphan> find_orphans(const std::vector<SurveyedFile>& files,
                    ? it->second.first
                    : it->second.second;
     }
-    orphans.push_back({file.path, "mod " + std::string(module) + ";",
+    orphans.push_back({file.path, "mod " + declared_ident(module) + ";",
                        parent != nullptr ? parent->path : std::string()});
   }
   return orphans;
