@@ -84,9 +84,20 @@ TEST(Walk, LinksFollowedOrNot) {
   t.symlink("missing", "dangling");
   EXPECT_EQ(sorted(walked(t.path(), {})),
             (std::vector<std::string>{"dangling", "link", "real/f.rs", "real/g.rs", "real/up"}));
-  EXPECT_EQ(
-      sorted(walked(t.path(), {.follow_links = true})),
-      (std::vector<std::string>{"dangling", "link/f.rs", "link/g.rs", "real/f.rs", "real/g.rs"}));
+  // Each directory is entered once, and under its path without links when it has one, however
+  // the listing orders real/ and link.
+  EXPECT_EQ(sorted(walked(t.path(), {.follow_links = true})),
+            (std::vector<std::string>{"dangling", "real/f.rs", "real/g.rs"}));
+  // A directory reached only through links is walked under the first link's path.
+  support::TempDir outside;
+  outside.write("o.rs", "");
+  t.symlink(outside.path(), "real/out1");
+  t.symlink(outside.path(), "real/out2");
+  const auto seen = walked(t.path(), {.follow_links = true});
+  EXPECT_EQ(seen.size(), 4u);
+  EXPECT_EQ(std::count_if(seen.begin(), seen.end(),
+                          [](const std::string& p) { return p.ends_with("/o.rs"); }),
+            1);
 }
 
 TEST(Walk, UnlistableDirectoriesAndFailingVisits) {

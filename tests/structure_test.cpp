@@ -605,16 +605,21 @@ TEST(ManifestRoots, SymbolicLinks) {
   support::TempDir dir;
   const std::string lib = "[lib]\npath = \"src/lib.rs\"\n";
   dir.write("x/Cargo.toml", lib);
-  // Two links to one directory, without a cycle: walked once per link.
+  // Two links to a directory that has a path without links: it is read under that path only,
+  // which is the path the survey knows its files by.
   dir.symlink("x", "l1");
   dir.symlink("../x", "deep/l2");
-  // Links back up the walk's own path are cycles and are not entered.
+  // Links back to the root or to a directory met before are not entered again.
   dir.symlink("..", "x/up");
   dir.symlink(".", "x/self");
   dir.symlink(dir.path(), "deep/root");
   dir.symlink("missing", "dangling");
+  // A directory outside the tree is reached through the link to it.
+  support::TempDir outside;
+  outside.write("Cargo.toml", lib);
+  dir.symlink(outside.path(), "ext");
   EXPECT_EQ(sorted(structure::manifest_roots(dir.path())),
-            sorted({"x/src/lib.rs", "l1/src/lib.rs", "deep/l2/src/lib.rs"}));
+            sorted({"x/src/lib.rs", "ext/src/lib.rs"}));
 }
 
 TEST(ManifestRoots, RootSpelling) {

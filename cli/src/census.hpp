@@ -28,8 +28,8 @@ using Census = std::map<Lang, std::size_t>;
 /// The language a file name counts for, if any.
 std::optional<Lang> classify(std::string_view name);
 
-/// Counts the source files below `root`, following symbolic links to directories (a directory
-/// that is already an ancestor on the current path is not entered again). Never fails.
+/// Counts the source files below `root`, following symbolic links to directories; each real
+/// directory is counted once, however many links lead to it. Never fails.
 Census source_counts(const std::string& root);
 
 /// The language with the most files; ties go to the earlier language.

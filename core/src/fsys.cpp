@@ -7,8 +7,8 @@
 
 #include <cerrno>
 #include <cstring>
-#include <memory>
 #include <optional>
+#include <set>
 
 #include "text.hpp"
 
@@ -166,27 +166,18 @@ std::optional<Status> status_of(const std::string& path) {
                 static_cast<std::uint64_t>(st.st_ino)};
 }
 
-// One directory on the walk's current path, linked towards the root; a link back to any of them
-// closes a cycle and is not entered.
-struct Ancestor {
+// A directory's identity, through symbolic links.
+struct DirId {
   std::uint64_t dev = 0;
   std::uint64_t ino = 0;
-  std::shared_ptr<const Ancestor> up;
+  auto operator<=>(const DirId&) const = default;
 };
-
-bool on_path(const Ancestor* a, std::uint64_t dev, std::uint64_t ino) {
-  for (; a != nullptr; a = a->up.get()) {
-    if (a->dev == dev && a->ino == ino) return true;
-  }
-  return false;
-}
 
 // A directory the walk has yet to list or to finish.
 struct Pending {
   std::string dir;
   std::string rel;
-  std::shared_ptr<const Ancestor> self;  // with links followed: it and the directories above it
-                                         // (none for a root whose status is unknown)
+  std::optional<DirId> id;  // with links followed: the directory's identity, when known
   bool listed = false;
   std::vector<DirEntry> entries;
   std::size_t next = 0;        // the next entry to look at
@@ -219,14 +210,24 @@ std::expected<void, IoError> walk(const std::string& root, const WalkRules& rule
                                   const WalkVisitor& visit) {
   std::vector<Pending> stack(1);
   stack.front().dir = root;
+  std::set<DirId> entered;      // with links followed: every directory listed so far
+  std::vector<Pending> linked;  // links to directories, entered once the stack is empty
   if (rules.follow_links) {
-    if (const auto status = status_of(root)) {
-      stack.front().self = std::make_shared<const Ancestor>(status->dev, status->ino, nullptr);
-    }
+    if (const auto status = status_of(root)) stack.front().id = DirId{status->dev, status->ino};
   }
-  while (!stack.empty()) {
+  while (!stack.empty() || !linked.empty()) {
+    if (stack.empty()) {
+      // The first link found is walked first.
+      stack.assign(std::make_move_iterator(linked.rbegin()),
+                   std::make_move_iterator(linked.rend()));
+      linked.clear();
+    }
     Pending& top = stack.back();
     if (!top.listed) {
+      if (top.id && !entered.insert(*top.id).second) {
+        stack.pop_back();  // reached before by another way
+        continue;
+      }
       auto listing = list_dir(top.dir);
       if (!listing) {
         if (!rules.pass_over_unlistable) return std::unexpected(std::move(listing.error()));
@@ -262,8 +263,12 @@ std::expected<void, IoError> walk(const std::string& root, const WalkRules& rule
     if (rules.skip != nullptr && rules.skip(text::lossy(entry.name))) continue;
     Pending sub{std::move(path), relative_name(top.rel, entry.name)};
     if (rules.follow_links) {
-      if (on_path(top.self.get(), directory->dev, directory->ino)) continue;
-      sub.self = std::make_shared<const Ancestor>(directory->dev, directory->ino, top.self);
+      sub.id = DirId{directory->dev, directory->ino};
+      if (entered.contains(*sub.id)) continue;
+      if (entry.type == EntryType::Symlink) {
+        linked.push_back(std::move(sub));
+        continue;
+      }
     }
     if (rules.nested) {
       stack.push_back(std::move(sub));  // `top` and `entry` are not used again

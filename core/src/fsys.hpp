@@ -67,9 +67,11 @@ struct WalkRules {
   NameRule skip = nullptr;
   /// Hidden directories are entered like any other.
   bool hidden = false;
-  /// A directory is an entry whose status, through symbolic links, says so, and a link to a
-  /// directory is entered unless that directory is already on the current path (a cycle of
-  /// links). Otherwise a directory is an entry the listing reports as one, and no link is entered.
+  /// A directory is an entry whose status, through symbolic links, says so, and each real
+  /// directory (device and inode) is entered once, so the walk is linear in the real tree however
+  /// links fan in or loop. Links to directories are entered only after everything reached without
+  /// them, so a directory that has a path without links is walked under that path. Otherwise a
+  /// directory is an entry the listing reports as one, and no link is entered.
   bool follow_links = false;
   /// A directory that cannot be listed is passed over; otherwise its error ends the walk.
   bool pass_over_unlistable = false;
