@@ -551,32 +551,16 @@ TEST(ManifestRoots, WhichDirectoriesAreRead) {
 // The walk as an unprivileged user: the superuser reads every file whatever its mode, so a
 // superuser test drops to "nobody" in a child process.
 std::vector<std::string> roots_unprivileged(const std::string& root) {
-  if (::geteuid() != 0) return structure::manifest_roots(root);
-  int fds[2];
-  if (::pipe(fds) != 0) return {"pipe failed"};
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(fds[0]);
-    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+  const std::string out = support::as_unprivileged([&] {
     std::string joined;
     for (const std::string& r : structure::manifest_roots(root)) joined += r + "\n";
-    const bool ok =
-        ::write(fds[1], joined.data(), joined.size()) == static_cast<ssize_t>(joined.size());
-    ::_exit(ok ? 0 : 3);
-  }
-  ::close(fds[1]);
-  std::string out;
-  char buf[512];
-  ssize_t n;
-  while ((n = ::read(fds[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
-  ::close(fds[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {"child failed"};
+    return joined;
+  });
   std::vector<std::string> lines;
   for (std::size_t pos = 0, nl; (nl = out.find('\n', pos)) != std::string::npos; pos = nl + 1) {
     lines.push_back(out.substr(pos, nl - pos));
   }
+  if (lines.empty() && !out.empty()) lines.push_back(out);  // "child failed"
   return lines;
 }
 

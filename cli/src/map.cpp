@@ -15,8 +15,13 @@ namespace cli {
 namespace {
 
 std::uint8_t lexical_map_of(const std::string& path, const Census& counts, Sink& sink) {
+  const auto surveyed_tree = survey_any(path, path);
+  if (!surveyed_tree) {
+    sink.err(cannot_survey(path, surveyed_tree.error()));
+    return 1;
+  }
   const auto lang = dominant(counts);
-  const auto survey = lang ? survey_any(path, path) : std::nullopt;
+  const std::optional<port::Survey>& survey = *surveyed_tree;
   if (!lang || !survey) {
     sink.err("no " + all_exts() + " sources under " + path + "\n");
     return 1;
@@ -118,7 +123,7 @@ std::uint8_t cmd_map(const Args& args, Sink& sink) {
   {
     const auto files = dodureriradi::survey_dir(path);
     if (!files) {
-      sink.err("cannot survey " + path + ": " + files.error().message + "\n");
+      sink.err(cannot_survey(path, files.error()));
       return 1;
     }
     if (files->empty()) return lexical_map_for(path, counts, json_out, sink);
@@ -148,7 +153,7 @@ std::uint8_t cmd_map(const Args& args, Sink& sink) {
     if (!sink.flush()) return Sink::kFailed;
     const auto written = fsys::write_file(*json_out, keystone.serialize());
     if (!written) {
-      sink.err("writing " + *json_out + ": " + written.error().message + "\n");
+      sink.err("writing " + *json_out + ": " + written.error().text() + "\n");
       return 1;
     }
     sink.out("map written → " + *json_out + "\n");

@@ -20,6 +20,8 @@ IoError os_error(int errnum) {
 
 IoError invalid_utf8() { return IoError{"stream did not contain valid UTF-8"}; }
 
+std::string IoError::text() const { return path.empty() ? message : path + ": " + message; }
+
 namespace {
 
 EntryType type_of_mode(mode_t mode) {
@@ -45,15 +47,18 @@ struct DirGuard {
 
 }  // namespace
 
-std::expected<std::vector<DirEntry>, IoError> list_dir(const std::string& path) {
+namespace {
+
+// `list_dir` with the failure as its error number.
+std::expected<std::vector<DirEntry>, int> list_entries(const std::string& path) {
   DirGuard guard{::opendir(path.c_str())};
-  if (!guard.dir) return std::unexpected(os_error(errno));
+  if (!guard.dir) return std::unexpected(errno);
   std::vector<DirEntry> entries;
   for (;;) {
     errno = 0;
     const dirent* entry = ::readdir(guard.dir);
     if (!entry) {
-      if (errno != 0) return std::unexpected(os_error(errno));
+      if (errno != 0) return std::unexpected(errno);
       break;
     }
     std::string_view name(entry->d_name);
@@ -72,7 +77,8 @@ std::expected<std::vector<DirEntry>, IoError> list_dir(const std::string& path) 
       case DT_UNKNOWN: {
         struct stat st;
         if (::fstatat(::dirfd(guard.dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-          return std::unexpected(os_error(errno));
+          if (errno == ENOENT) continue;  // gone since the listing named it
+          return std::unexpected(errno);
         }
         type = type_of_mode(st.st_mode);
         break;
@@ -86,22 +92,26 @@ std::expected<std::vector<DirEntry>, IoError> list_dir(const std::string& path) 
   return entries;
 }
 
-std::expected<std::string, IoError> read_file(const std::string& path) {
-  FdGuard guard{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
-  if (guard.fd < 0) return std::unexpected(os_error(errno));
-  struct stat st;
-  if (::fstat(guard.fd, &st) != 0) return std::unexpected(os_error(errno));
-  if (S_ISDIR(st.st_mode)) return std::unexpected(os_error(EISDIR));
-  if (!S_ISREG(st.st_mode)) return std::unexpected(os_error(EINVAL));
-  // Read straight into the text, sized by the file's status; a file that has grown since is
-  // read on in chunks, and one that has shrunk is cut where its data ends.
+}  // namespace
+
+std::expected<std::vector<DirEntry>, IoError> list_dir(const std::string& path) {
+  auto entries = list_entries(path);
+  if (!entries) return std::unexpected(os_error(entries.error()));
+  return std::move(*entries);
+}
+
+namespace {
+
+// Reads the rest of an open regular file of `size` bytes by its status, or gives the error number
+// of the read that failed. A file that has grown since is read on in chunks, and one that has
+// shrunk is cut where its data ends.
+std::expected<std::string, int> read_open(int fd, std::size_t size) {
   std::string content;
   std::size_t have = 0;
   int failure = 0;
-  const auto size = st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
   content.resize_and_overwrite(size, [&](char* data, std::size_t n) {
     while (have < n) {
-      const ssize_t got = ::read(guard.fd, data + have, n - have);
+      const ssize_t got = ::read(fd, data + have, n - have);
       if (got < 0) {
         if (errno == EINTR) continue;
         failure = errno;
@@ -112,19 +122,77 @@ std::expected<std::string, IoError> read_file(const std::string& path) {
     }
     return have;
   });
-  if (failure != 0) return std::unexpected(os_error(failure));
+  if (failure != 0) return std::unexpected(failure);
   if (have < size) return content;
   char chunk[1 << 16];
   for (;;) {
-    const ssize_t n = ::read(guard.fd, chunk, sizeof chunk);
+    const ssize_t n = ::read(fd, chunk, sizeof chunk);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return std::unexpected(os_error(errno));
+      return std::unexpected(errno);
     }
     if (n == 0) break;
     content.append(chunk, static_cast<std::size_t>(n));
   }
   return content;
+}
+
+// Opens a path to read it whole, non-blocking, so that a FIFO is refused without waiting for a
+// writer; -1 with errno set on failure.
+int open_to_read(const std::string& path) {
+  return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+}
+
+// A failure to open or stat an entry's path that means there is no file there to read: a
+// dangling link, a loop of links, a socket, or an entry that is gone.
+bool names_no_file(int errnum) {
+  return errnum == ENOENT || errnum == ENOTDIR || errnum == ELOOP || errnum == ENXIO;
+}
+
+std::size_t size_of(const struct stat& st) {
+  return st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
+}
+
+}  // namespace
+
+std::expected<std::string, IoError> read_file(const std::string& path) {
+  FdGuard guard{open_to_read(path)};
+  if (guard.fd < 0) return std::unexpected(os_error(errno));
+  struct stat st;
+  if (::fstat(guard.fd, &st) != 0) return std::unexpected(os_error(errno));
+  if (S_ISDIR(st.st_mode)) return std::unexpected(os_error(EISDIR));
+  if (!S_ISREG(st.st_mode)) return std::unexpected(os_error(EINVAL));
+  auto content = read_open(guard.fd, size_of(st));
+  if (!content) return std::unexpected(os_error(content.error()));
+  return std::move(*content);
+}
+
+std::expected<std::optional<std::string>, IoError> read_source(const WalkEntry& entry) {
+  const auto failure = [&](int errnum) {
+    IoError error = os_error(errnum);
+    error.path = text::lossy(entry.path);
+    return std::unexpected(std::move(error));
+  };
+  // A FIFO, socket or device as listed is never opened, nor one that a link names.
+  if (entry.type == EntryType::Other) return std::nullopt;
+  struct stat st;
+  if (entry.type == EntryType::Symlink) {
+    if (::stat(entry.path.c_str(), &st) != 0) {
+      if (names_no_file(errno)) return std::nullopt;
+      return failure(errno);
+    }
+    if (!S_ISREG(st.st_mode)) return std::nullopt;
+  }
+  FdGuard guard{open_to_read(entry.path)};
+  if (guard.fd < 0) {
+    if (names_no_file(errno)) return std::nullopt;
+    return failure(errno);
+  }
+  if (::fstat(guard.fd, &st) != 0) return failure(errno);
+  if (!S_ISREG(st.st_mode)) return std::nullopt;  // something else put in its place since
+  auto content = read_open(guard.fd, size_of(st));
+  if (!content) return failure(content.error());
+  return std::optional<std::string>(std::move(*content));
 }
 
 std::expected<std::string, IoError> read_text(const std::string& path) {
@@ -228,9 +296,15 @@ std::expected<void, IoError> walk(const std::string& root, const WalkRules& rule
         stack.pop_back();  // reached before by another way
         continue;
       }
-      auto listing = list_dir(top.dir);
+      auto listing = list_entries(top.dir);
       if (!listing) {
-        if (!rules.pass_over_unlistable) return std::unexpected(std::move(listing.error()));
+        const bool below_root = !top.rel.empty();
+        const bool gone = below_root && (listing.error() == ENOENT || listing.error() == ENOTDIR);
+        if (!rules.pass_over_unlistable && !gone) {
+          IoError error = os_error(listing.error());
+          if (below_root) error.path = text::lossy(top.dir);
+          return std::unexpected(std::move(error));
+        }
         stack.pop_back();
         continue;
       }

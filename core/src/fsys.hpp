@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,12 @@ namespace fsys {
 /// "stream did not contain valid UTF-8".
 struct IoError {
   std::string message;
+  /// The file or directory the failure is about, as text (bytes that are not UTF-8 as U+FFFD),
+  /// when it is not the path the caller named: a file or directory met below a walk's root.
+  std::string path = {};
+
+  /// "{path}: {message}", or the message alone when there is no path.
+  std::string text() const;
 };
 
 /// The text of a system error number: the C library's message and " (os error N)".
@@ -73,7 +80,9 @@ struct WalkRules {
   /// them, so a directory that has a path without links is walked under that path. Otherwise a
   /// directory is an entry the listing reports as one, and no link is entered.
   bool follow_links = false;
-  /// A directory that cannot be listed is passed over; otherwise its error ends the walk.
+  /// A directory that cannot be listed is passed over; otherwise its error ends the walk (with the
+  /// directory as the error's path, unless it is the root). A directory below the root that is
+  /// gone by the time it is listed is passed over either way.
   bool pass_over_unlistable = false;
   /// A directory is walked whole where its parent's listing names it. Otherwise a directory's
   /// other entries come first, then its subdirectories, the last one found first.
@@ -102,6 +111,12 @@ using WalkVisitor = std::function<std::expected<void, IoError>(const WalkEntry& 
 /// not passed over or of `visit`, ends the walk.
 std::expected<void, IoError> walk(const std::string& root, const WalkRules& rules,
                                   const WalkVisitor& visit);
+
+/// Reads an entry of a walk as a source file, whole and without checking its encoding. None when
+/// the entry is no file to read: not a regular file once symbolic links are followed (a dangling
+/// link, a FIFO, a socket, a device, a directory), or gone since it was listed. Any other failure
+/// carries the entry's path. A FIFO or device is never opened.
+std::expected<std::optional<std::string>, IoError> read_source(const WalkEntry& entry);
 
 // ---------------------------------------------------------------------------------------------
 // Path components, as the platform's path library sees them. The views point into the path, so
