@@ -50,14 +50,12 @@ void TempDir::symlink(std::string_view target, std::string_view rel) const {
   fs::create_symlink(fs::path(std::string(target)), p);
 }
 
-std::string as_unprivileged(const std::function<std::string()>& work) {
-  if (::geteuid() != 0) return work();
+std::string in_child(const std::function<std::string()>& work) {
   int fds[2];
   if (::pipe(fds) != 0) return "pipe failed";
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::close(fds[0]);
-    if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
     const std::string text = work();
     const bool ok = ::write(fds[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
     ::_exit(ok ? 0 : 3);
@@ -72,6 +70,14 @@ std::string as_unprivileged(const std::function<std::string()>& work) {
   ::waitpid(pid, &status, 0);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "child failed";
   return out;
+}
+
+std::string as_unprivileged(const std::function<std::string()>& work) {
+  if (::geteuid() != 0) return work();
+  return in_child([&] {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+    return work();
+  });
 }
 
 int run_shell(const std::string& command, std::string* out) {

@@ -5,10 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <optional>
 #include <set>
+#include <utility>
 
 #include "text.hpp"
 
@@ -201,20 +203,158 @@ std::expected<std::string, IoError> read_text(const std::string& path) {
   return content;
 }
 
-std::expected<void, IoError> write_file(const std::string& path, std::string_view content) {
-  FdGuard guard{::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)};
-  if (guard.fd < 0) return std::unexpected(os_error(errno));
+int write_all(int fd, std::string_view content) {
   while (!content.empty()) {
-    const ssize_t n = ::write(guard.fd, content.data(), content.size());
+    const ssize_t n = ::write(fd, content.data(), content.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      return std::unexpected(os_error(errno));
+      return errno;
     }
     content.remove_prefix(static_cast<std::size_t>(n));
   }
-  const int fd = guard.fd;
-  guard.fd = -1;
+  return 0;
+}
+
+namespace {
+
+// Writes `content` into whatever `path` names, creating or truncating it: for what cannot be
+// replaced by a rename.
+std::expected<void, IoError> write_in_place(const std::string& path, std::string_view content) {
+  FdGuard guard{::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)};
+  if (guard.fd < 0) return std::unexpected(os_error(errno));
+  if (const int errnum = write_all(guard.fd, content); errnum != 0) {
+    return std::unexpected(os_error(errnum));
+  }
+  const int fd = std::exchange(guard.fd, -1);
   if (::close(fd) != 0) return std::unexpected(os_error(errno));
+  return {};
+}
+
+// The directory part of a path and its last name: "a/b.json" gives "a" and "b.json", "b.json"
+// gives "" and "b.json", "/b.json" gives "/" and "b.json".
+std::pair<std::string, std::string> split_name(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {std::string(), path};
+  return {path.substr(0, slash == 0 ? 1 : slash), path.substr(slash + 1)};
+}
+
+// `path` with the symbolic links of its last name followed to the name they end at (which need
+// not exist); ELOOP for a chain that does not end.
+std::expected<std::string, int> follow_last_links(std::string path) {
+  constexpr int kMaxLinks = 40;  // the system's own limit on a chain of links
+  for (int i = 0; i < kMaxLinks; ++i) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    // The size a link reports may be 0 (the system's own links) or stale: read until it fits.
+    std::string target(std::max<std::size_t>(static_cast<std::size_t>(st.st_size), 255) + 1, '\0');
+    for (;;) {
+      const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+      if (n < 0) return std::unexpected(errno);
+      if (static_cast<std::size_t>(n) < target.size()) {
+        target.resize(static_cast<std::size_t>(n));
+        break;
+      }
+      target.resize(target.size() * 2);
+    }
+    path = target.starts_with('/') ? std::move(target) : join(split_name(path).first, target);
+  }
+  return std::unexpected(ELOOP);
+}
+
+// A new file written beside the one it is to replace; removed when it goes unless `commit`
+// renamed it into place. Its removal needs no memory, so it holds on every path out of a write,
+// running out of memory included.
+class Replacement {
+ public:
+  Replacement() = default;
+  Replacement(const Replacement&) = delete;
+  Replacement& operator=(const Replacement&) = delete;
+  ~Replacement() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!path_.empty()) ::unlink(path_.c_str());
+  }
+
+  // Creates the file under a fresh hidden name in `dir`, derived from `name`, with the
+  // permissions any created file gets; 0 or the error number.
+  int create(const std::string& dir, std::string_view name) {
+    // Leave room in the name for the suffix within the usual limit of 255 bytes.
+    const std::string stem = "." + std::string(name.substr(0, 200)) + ".";
+    const std::string pid = std::to_string(::getpid());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      std::string path =
+          join(dir.empty() ? "." : dir, stem + pid + "-" + std::to_string(attempt) + ".tmp");
+      fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      if (fd_ >= 0) {
+        path_ = std::move(path);
+        return 0;
+      }
+      if (errno != EEXIST) return errno;
+    }
+    return EEXIST;
+  }
+
+  int fd() const { return fd_; }
+
+  // Closes the file and renames it over `target`; 0 or the error number.
+  int commit(const std::string& target) {
+    const int fd = std::exchange(fd_, -1);
+    if (::close(fd) != 0) return errno;
+    if (::rename(path_.c_str(), target.c_str()) != 0) return errno;
+    path_.clear();
+    return 0;
+  }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+};
+
+}  // namespace
+
+std::expected<void, IoError> write_file(const std::string& path, std::string_view content) {
+  struct stat old;
+  if (::stat(path.c_str(), &old) != 0) {
+    if (errno != ENOENT) return std::unexpected(os_error(errno));
+    old.st_mode = 0;  // nothing there yet, or a link to nothing: a new file
+  } else if (S_ISDIR(old.st_mode)) {
+    return std::unexpected(os_error(EISDIR));
+  } else if (!S_ISREG(old.st_mode)) {
+    return write_in_place(path, content);  // a device or FIFO has no content to lose
+  }
+  auto target = follow_last_links(path);
+  if (!target) return std::unexpected(os_error(target.error()));
+  const auto [dir, name] = split_name(*target);
+  struct stat found;
+  if (name.empty() || name == "." || name == ".." ||
+      (old.st_mode != 0 && (::stat(target->c_str(), &found) != 0 || found.st_dev != old.st_dev ||
+                            found.st_ino != old.st_ino))) {
+    // The file has no name of its own to be replaced under (a link the system resolves by
+    // itself, such as /dev/stdout): it can only be written in place.
+    return write_in_place(path, content);
+  }
+
+  Replacement replacement;
+  if (const int errnum = replacement.create(dir, name); errnum != 0) {
+    return std::unexpected(os_error(errnum));
+  }
+  const int fd = replacement.fd();
+  if (old.st_mode != 0) {
+    // The replaced file's owner where the system allows it, and its permissions.
+    struct stat fresh;
+    if (::fstat(fd, &fresh) == 0 && (fresh.st_uid != old.st_uid || fresh.st_gid != old.st_gid)) {
+      if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
+        // Not allowed: the file is replaced by one of ours, as any write by us would make it.
+      }
+    }
+    if (::fchmod(fd, old.st_mode & 07777) != 0) return std::unexpected(os_error(errno));
+  }
+  if (const int errnum = write_all(fd, content); errnum != 0) {
+    return std::unexpected(os_error(errnum));
+  }
+  if (::fsync(fd) != 0) return std::unexpected(os_error(errno));
+  if (const int errnum = replacement.commit(*target); errnum != 0) {
+    return std::unexpected(os_error(errnum));
+  }
   return {};
 }
 

@@ -52,7 +52,17 @@ std::expected<std::string, IoError> read_file(const std::string& path);
 /// Reads a whole file as UTF-8 text; content that is not valid UTF-8 gives `invalid_utf8()`.
 std::expected<std::string, IoError> read_text(const std::string& path);
 
-/// Writes `content` as the whole file, creating it or truncating it.
+/// Writes all of `content` to the descriptor `fd`, going on after an interrupted or partial
+/// write; 0, or the error number of the write that failed.
+int write_all(int fd, std::string_view content);
+
+/// Replaces the file at `path` with `content`, or leaves it exactly as it was. The content goes to
+/// a new file beside the one it replaces, which is renamed over it once written whole and synced;
+/// on any failure the new file is removed. A symbolic link is followed to the file it names, which
+/// is replaced while the link stays. A replaced file keeps its permissions (and, where the system
+/// allows, its owner); a new one gets those of any created file (0666 less the umask). A path
+/// that names an existing file that is not a regular file (a device such as /dev/null, a FIFO)
+/// is written in place, as it cannot be replaced; one that names a directory fails with EISDIR.
 std::expected<void, IoError> write_file(const std::string& path, std::string_view content);
 
 /// Whether `path`, following symbolic links, is a directory; false when its status is unknown.
