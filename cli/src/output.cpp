@@ -48,4 +48,13 @@ void Sink::err(std::string_view text) {
 
 std::uint8_t Sink::finish(std::uint8_t status) { return flush() ? status : kFailed; }
 
+std::uint8_t Sink::abandon(std::string_view line) {
+  buffer_.clear();
+  if (!failed_) {
+    failed_ = true;
+    fsys::write_all(err_fd_, line);
+  }
+  return kFailed;
+}
+
 }  // namespace cli
