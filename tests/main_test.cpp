@@ -28,13 +28,31 @@ std::size_t fail_from = 0;
 
 }  // namespace
 
+// Every form of new and delete that plain new and free serve is replaced, so that none of them
+// pairs with another allocator's (AddressSanitizer checks that they match).
 void* operator new(std::size_t size) {
   if (fail_from != 0 && ++allocations >= fail_from) throw std::bad_alloc();
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
   throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void* operator new[](std::size_t size) { return ::operator new(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return ::operator new(size);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  return ::operator new(size, std::nothrow);
+}
+// Not inlined: the compiler would otherwise see free() given what `new` returned, and warn.
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete[](void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace {
 
@@ -98,6 +116,7 @@ std::string check_every_allocation(const std::vector<std::string>& args, const s
   if (names_in(dir) != std::vector<std::string>{fs::path(file).filename()}) {
     return "the whole run left another file beside it";
   }
+  if (whole.allocations == 0) return "no allocation of the run was seen";
   const std::string new_content = support::slurp(file);
   for (std::size_t k = 1; k <= whole.allocations; ++k) {
     put_back();
