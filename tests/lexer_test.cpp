@@ -445,8 +445,15 @@ TEST(TokenDump, UnreadableTreeFails) {
   const std::string tool = std::string(QK_BINARY_DIR) + "/token-dump";
   ASSERT_EQ(support::run_shell("test -x '" + tool + "'"), 0) << "no " << tool;
   support::TempDir dir;
+  // Text that is not UTF-8 is no Rust source: it does not lex, and the dump goes on.
   dir.write("bad.rs", "fn \xFF");
-  EXPECT_EQ(support::run_shell("'" + tool + "' '" + dir.path() + "' 2>/dev/null"), 1);
+  std::string out;
+  EXPECT_EQ(support::run_shell("'" + tool + "' '" + dir.path() + "'", &out), 0);
+  EXPECT_EQ(out, "{\"path\":\"bad.rs\",\"lexed\":false}\n");
+  // A file whose read fails (a process's own memory at address 0) stops it.
+  dir.symlink("/proc/self/mem", "mem.rs");
+  EXPECT_EQ(support::run_shell("'" + tool + "' '" + dir.path() + "' 2>&1", &out), 1);
+  EXPECT_EQ(out, dir / "mem.rs: Input/output error (os error 5)\n");
   EXPECT_EQ(support::run_shell("'" + tool + "' '" + dir.path() + "/missing' 2>/dev/null"), 1);
 }
 

@@ -90,6 +90,23 @@ TEST(ParseCorpus, EveryExpectationHasItsSource) {
   }
 }
 
+// The dump walks as the survey does: a file that is not UTF-8 is a file that does not parse, an
+// entry that is no regular file is no source file, and a file whose read fails stops the dump
+// with a message naming it.
+TEST(SurveyDump, LeavesOutWhatTheSurveyLeavesOut) {
+  const std::string tool = std::string(QK_BINARY_DIR) + "/survey-dump";
+  support::TempDir dir;
+  dir.write("bad.rs", "fn \xFF() {}");
+  dir.symlink("gone", ".#bad.rs");
+  std::string out;
+  EXPECT_EQ(support::run_shell("'" + tool + "' --why '" + dir.path() + "' 2>&1", &out), 0);
+  EXPECT_EQ(out, dir / "bad.rs: stream did not contain valid UTF-8\n" +
+                     "{\"path\":\"bad.rs\",\"parsed\":false}\n");
+  dir.symlink("/proc/self/mem", "mem.rs");  // a read that fails: a process's own memory at 0
+  EXPECT_EQ(support::run_shell("'" + tool + "' '" + dir.path() + "' 2>&1", &out), 1);
+  EXPECT_EQ(out, dir / "mem.rs: Input/output error (os error 5)\n");
+}
+
 INSTANTIATE_TEST_SUITE_P(Golden, ParseCase, testing::ValuesIn(corpus_stems(".rs")),
                          [](const testing::TestParamInfo<std::string>& info) {
                            return support::test_name(info.param);

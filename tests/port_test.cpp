@@ -466,39 +466,60 @@ TEST(SurveyLexical, FailuresAbortTheWholeSurvey) {
   struct Row {
     const char* what;
     void (*setup)(const support::TempDir&);
-    std::string root;  // relative to the scratch directory
-    std::string message;
+    std::string root;     // relative to the scratch directory
+    std::string failure;  // the error's text, with the scratch directory as "@"
   };
   const Row rows[] = {
       {"missing root", [](const support::TempDir&) {}, "nope",
        "No such file or directory (os error 2)"},
       {"root is a file", [](const support::TempDir& d) { d.write("f.go", ""); }, "f.go",
        "Not a directory (os error 20)"},
-      {"content not UTF-8",
-       [](const support::TempDir& d) {
-         d.write("a/good.go", "func Good() {}\n");
-         d.write("b/bad.go", "func Bad\xFF() {}\n");
-       },
-       "", "stream did not contain valid UTF-8"},
-      {"link to a directory with an accepted name",
-       [](const support::TempDir& d) {
-         d.mkdir("pkg");
-         d.symlink("pkg", "pkg.go");
-       },
-       "", "Is a directory (os error 21)"},
-      {"dangling link", [](const support::TempDir& d) { d.symlink("gone", "x.go"); }, "",
-       "No such file or directory (os error 2)"},
-      // A FIFO is refused at once rather than waited on.
-      {"fifo",
-       [](const support::TempDir& d) { ASSERT_EQ(::mkfifo((d / "p.go").c_str(), 0600), 0); }, "",
-       "Invalid argument (os error 22)"},
+      {"a file whose read fails (a process's own memory at address 0)",
+       [](const support::TempDir& d) { d.symlink("/proc/self/mem", "b/mem.go"); }, "",
+       "@/b/mem.go: Input/output error (os error 5)"},
   };
   for (const Row& row : rows) {
     support::TempDir dir;
     row.setup(dir);
     const auto survey = port::survey_go_dir(row.root.empty() ? dir.path() : dir / row.root, "x");
     ASSERT_FALSE(survey.has_value()) << row.what;
-    EXPECT_EQ(survey.error().message, row.message) << row.what;
+    std::string failure = row.failure;
+    if (failure.starts_with('@')) failure.replace(0, 1, dir.path());
+    EXPECT_EQ(survey.error().text(), failure) << row.what;
+  }
+}
+
+// A file that is not UTF-8 cannot be source text, and an accepted name that is no regular file
+// once links are followed is no source file: both are left out, and the others are surveyed.
+TEST(SurveyLexical, WhatIsPassedOver) {
+  struct Row {
+    const char* what;
+    void (*setup)(const support::TempDir&);
+  };
+  const Row rows[] = {
+      {"content not UTF-8 (a UTF-16 fixture)",
+       [](const support::TempDir& d) {
+         d.write("b/bad.go", std::string("\xFF\xFE") + std::string("f\0u\0n\0c\0", 8));
+       }},
+      {"Latin-1 in a comment",
+       [](const support::TempDir& d) { d.write("b/bad.go", "// caf\xE9\n"); }},
+      {"link to a directory with an accepted name",
+       [](const support::TempDir& d) {
+         d.mkdir("pkg");
+         d.symlink("pkg", "pkg.go");
+       }},
+      {"dangling link", [](const support::TempDir& d) { d.symlink("gone", "x.go"); }},
+      {"fifo, refused at once rather than waited on",
+       [](const support::TempDir& d) { ASSERT_EQ(::mkfifo((d / "p.go").c_str(), 0600), 0); }},
+  };
+  for (const Row& row : rows) {
+    support::TempDir dir;
+    dir.write("a/good.go", "func Good() {}\n");
+    dir.write("z.go", "func Last() {}\n");
+    row.setup(dir);
+    EXPECT_EQ(sites(survey_ok(port::survey_go_dir(dir.path(), "x"))),
+              (std::vector<std::string>{"Good@a/good.go", "Last@z.go"}))
+        << row.what;
   }
   // Content that is not UTF-8 in a file the profile does not read is never looked at.
   support::TempDir dir;

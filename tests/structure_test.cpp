@@ -641,32 +641,16 @@ TEST(ManifestRoots, WhichDirectoriesAreRead) {
 // The walk as an unprivileged user: the superuser reads every file whatever its mode, so a
 // superuser test drops to "nobody" in a child process.
 std::vector<std::string> roots_unprivileged(const std::string& root) {
-  if (::geteuid() != 0) return structure::manifest_roots(root);
-  int fds[2];
-  if (::pipe(fds) != 0) return {"pipe failed"};
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(fds[0]);
-    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+  const std::string out = support::as_unprivileged([&] {
     std::string joined;
     for (const std::string& r : structure::manifest_roots(root)) joined += r + "\n";
-    const bool ok =
-        ::write(fds[1], joined.data(), joined.size()) == static_cast<ssize_t>(joined.size());
-    ::_exit(ok ? 0 : 3);
-  }
-  ::close(fds[1]);
-  std::string out;
-  char buf[512];
-  ssize_t n;
-  while ((n = ::read(fds[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
-  ::close(fds[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {"child failed"};
+    return joined;
+  });
   std::vector<std::string> lines;
   for (std::size_t pos = 0, nl; (nl = out.find('\n', pos)) != std::string::npos; pos = nl + 1) {
     lines.push_back(out.substr(pos, nl - pos));
   }
+  if (lines.empty() && !out.empty()) lines.push_back(out);  // "child failed"
   return lines;
 }
 
@@ -695,16 +679,21 @@ TEST(ManifestRoots, SymbolicLinks) {
   support::TempDir dir;
   const std::string lib = "[lib]\npath = \"src/lib.rs\"\n";
   dir.write("x/Cargo.toml", lib);
-  // Two links to one directory, without a cycle: walked once per link.
+  // Two links to a directory that has a path without links: it is read under that path only,
+  // which is the path the survey knows its files by.
   dir.symlink("x", "l1");
   dir.symlink("../x", "deep/l2");
-  // Links back up the walk's own path are cycles and are not entered.
+  // Links back to the root or to a directory met before are not entered again.
   dir.symlink("..", "x/up");
   dir.symlink(".", "x/self");
   dir.symlink(dir.path(), "deep/root");
   dir.symlink("missing", "dangling");
+  // A directory outside the tree is reached through the link to it.
+  support::TempDir outside;
+  outside.write("Cargo.toml", lib);
+  dir.symlink(outside.path(), "ext");
   EXPECT_EQ(sorted(structure::manifest_roots(dir.path())),
-            sorted({"x/src/lib.rs", "l1/src/lib.rs", "deep/l2/src/lib.rs"}));
+            sorted({"x/src/lib.rs", "ext/src/lib.rs"}));
 }
 
 TEST(ManifestRoots, RootSpelling) {

@@ -1,6 +1,9 @@
 // The Rust survey: the walk over a tree and the record of each file.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -93,10 +96,10 @@ TEST(SurveyWalk, SymbolicLinks) {
   EXPECT_EQ(paths_of(*files), (std::vector<std::string>{"dir.rs/in.rs", "link.rs"}));
   EXPECT_EQ((*files)[1].fns.at(0).name, "linked");
 
-  dir.symlink(dir / "real", "tree/bad.rs");  // x.rs pointing at a directory
-  auto failed = dodureriradi::survey_dir(dir / "tree");
-  ASSERT_FALSE(failed);
-  EXPECT_EQ(failed.error().message, "Is a directory (os error 21)");
+  dir.symlink(dir / "real", "tree/bad.rs");  // x.rs pointing at a directory: no source file
+  auto again = dodureriradi::survey_dir(dir / "tree");
+  ASSERT_TRUE(again) << again.error().text();
+  EXPECT_EQ(paths_of(*again), (std::vector<std::string>{"dir.rs/in.rs", "link.rs"}));
 }
 
 TEST(SurveyWalk, FileThatDoesNotParseIsLeftOut) {
@@ -114,13 +117,66 @@ TEST(SurveyWalk, FileThatDoesNotParseIsLeftOut) {
   EXPECT_FALSE((*entries)[2].file);
 }
 
-TEST(SurveyWalk, Failures) {
+// An entry that is no regular file once links are followed is no source file, and text that is
+// not UTF-8 cannot be Rust: the survey passes over both and goes on with the other files.
+TEST(SurveyWalk, WhatIsPassedOver) {
+  struct Row {
+    const char* what;
+    void (*setup)(const support::TempDir&);
+  };
+  const Row rows[] = {
+      {"a file that is not UTF-8",
+       [](const support::TempDir& d) { d.write("src/x.rs", "fn f() { \"\xff\" }"); }},
+      {"a dangling link (an editor's lock file)",
+       [](const support::TempDir& d) { d.symlink("user@host.1234:5678", "src/.#x.rs"); }},
+      {"a link to itself", [](const support::TempDir& d) { d.symlink("x.rs", "src/x.rs"); }},
+      {"a link to a directory", [](const support::TempDir& d) { d.symlink(".", "src/x.rs"); }},
+      {"a FIFO, refused without waiting for a writer",
+       [](const support::TempDir& d) { ASSERT_EQ(::mkfifo((d / "src/x.rs").c_str(), 0600), 0); }},
+      {"a socket",
+       [](const support::TempDir& d) {
+         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+         ASSERT_GE(fd, 0);
+         sockaddr_un addr{};
+         addr.sun_family = AF_UNIX;
+         const std::string path = d / "src/x.rs";
+         ASSERT_LT(path.size(), sizeof addr.sun_path);
+         path.copy(addr.sun_path, path.size());
+         EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0);
+         ::close(fd);
+       }},
+      {"a link to a device", [](const support::TempDir& d) { d.symlink("/dev/null", "src/x.rs"); }},
+  };
+  for (const Row& row : rows) {
+    support::TempDir dir;
+    dir.write("src/a.rs", "fn a() {}");
+    dir.write("src/b.rs", "fn b() {}");
+    row.setup(dir);
+    auto files = dodureriradi::survey_dir(dir.path());
+    ASSERT_TRUE(files) << row.what << ": " << files.error().text();
+    EXPECT_EQ(paths_of(*files), (std::vector<std::string>{"src/a.rs", "src/b.rs"})) << row.what;
+  }
+  // The walk keeps a file that is not UTF-8 as an entry without a record, as one that does not
+  // parse, and hands its path on without a text; the others it does not hand on at all.
+  support::TempDir dir;
+  dir.write("bad.rs", "\xfe");
+  ::mkfifo((dir / "fifo.rs").c_str(), 0600);
+  auto entries = dodureriradi::survey_entries(dir.path());
+  ASSERT_TRUE(entries);
+  ASSERT_EQ(entries->size(), 1u);
+  EXPECT_EQ((*entries)[0].path, "bad.rs");
+  EXPECT_FALSE((*entries)[0].file);
+}
+
+// Whatever else cannot be read stops the survey, and the error names the file or directory
+// below the root that failed.
+TEST(SurveyWalk, WhatFailsTheSurvey) {
   support::TempDir dir;
   dir.write("ok.rs", "fn ok() {}");
   dir.write("plain.txt", "");
   struct Row {
     std::string root;
-    std::string message;
+    std::string text;
   };
   for (const Row& row : std::vector<Row>{
            {dir / "missing", "No such file or directory (os error 2)"},
@@ -128,21 +184,35 @@ TEST(SurveyWalk, Failures) {
        }) {
     auto files = dodureriradi::survey_dir(row.root);
     ASSERT_FALSE(files) << row.root;
-    EXPECT_EQ(files.error().message, row.message) << row.root;
+    EXPECT_EQ(files.error().text(), row.text) << row.root;
   }
 
-  dir.write("src/bad.rs", std::string("fn f() { \"\xff\" }"));
-  auto bad = dodureriradi::survey_dir(dir.path());
-  ASSERT_FALSE(bad);
-  EXPECT_EQ(bad.error().message, "stream did not contain valid UTF-8");
-}
+  // A regular file whose read fails, whoever runs the test: a process's own memory at address 0.
+  dir.symlink("/proc/self/mem", "src/mem.rs");
+  auto unreadable = dodureriradi::survey_dir(dir.path());
+  ASSERT_FALSE(unreadable);
+  EXPECT_EQ(unreadable.error().text(), dir / "src/mem.rs: Input/output error (os error 5)");
+  ASSERT_EQ(::unlink((dir / "src/mem.rs").c_str()), 0);
 
-TEST(SurveyWalk, FifoFailsWithoutBlocking) {
-  support::TempDir dir;
-  ASSERT_EQ(::mkfifo((dir / "pipe.rs").c_str(), 0600), 0);
-  auto files = dodureriradi::survey_dir(dir.path());
-  ASSERT_FALSE(files);
-  EXPECT_EQ(files.error().message, "Invalid argument (os error 22)");
+  // A file and a directory that the user may not read.
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  dir.write("secret/a.rs", "fn a() {}");
+  ASSERT_EQ(::chmod((dir / "secret").c_str(), 0), 0);
+  ASSERT_EQ(::chmod((dir / "ok.rs").c_str(), 0644), 0);
+  dir.write("src/locked.rs", "fn l() {}");
+  ASSERT_EQ(::chmod((dir / "src").c_str(), 0755), 0);
+  ASSERT_EQ(::chmod((dir / "src/locked.rs").c_str(), 0), 0);
+  const auto failure = [&] {
+    auto files = dodureriradi::survey_dir(dir.path());
+    return files ? std::string("surveyed") : files.error().text();
+  };
+  const std::string seen = support::as_unprivileged(failure);
+  EXPECT_TRUE(seen == dir / "secret: Permission denied (os error 13)" ||
+              seen == dir / "src/locked.rs: Permission denied (os error 13)")
+      << seen;
+  ASSERT_EQ(::chmod((dir / "secret").c_str(), 0755), 0);
+  EXPECT_EQ(support::as_unprivileged(failure),
+            dir / "src/locked.rs: Permission denied (os error 13)");
 }
 
 TEST(SurveyWalk, NamesThatAreNotUtf8) {

@@ -44,11 +44,8 @@ std::uint8_t cmd_check(const Args& args, Sink& sink) {
   }
   keystone::Keystone code;
   {
-    const auto files = dodureriradi::survey_dir(path);
-    if (!files || files->empty()) {
-      sink.err("no .rs files under " + text::escape_controls(path) + "\n");
-      return 1;
-    }
+    const auto files = surveyed(args, sink);
+    if (!files) return files.error();
     code = dodureriradi::to_keystone(*files, declared->idea);
   }  // only the code's keystone is compared, so the survey is let go
   const drift::DriftReport report = drift::drift(*declared, code);

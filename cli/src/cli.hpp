@@ -25,6 +25,14 @@ std::string usage_text();
 /// prints goes through `sink`.
 std::uint8_t run(const Args& args, Sink& sink);
 
+/// The process's run once it is set up: takes the arguments after the program name (each must be
+/// UTF-8), runs the invocation and gives the exit status, after what it printed is written out.
+/// Running out of memory anywhere in the run is an internal failure: what is still held for
+/// standard output is dropped, "quillon keystone: out of memory" goes to standard error and the
+/// status is 101. A file being written when memory ran out is removed on the way out, so the file
+/// it was to replace stays as it was.
+std::uint8_t run_main(int argc, const char* const* argv, Sink& sink);
+
 /// The first verb argument that is neither an option nor the value of "--declared", "--json" or
 /// "--out"; an empty argument counts as positional.
 std::optional<std::string> positional(const Args& args);

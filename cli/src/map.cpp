@@ -15,8 +15,13 @@ namespace cli {
 namespace {
 
 std::uint8_t lexical_map_of(const std::string& path, const Census& counts, Sink& sink) {
+  const auto surveyed_tree = survey_any(path, path);
+  if (!surveyed_tree) {
+    sink.err(cannot_survey(path, surveyed_tree.error()));
+    return 1;
+  }
   const auto lang = dominant(counts);
-  const auto survey = lang ? survey_any(path, path) : std::nullopt;
+  const std::optional<port::Survey>& survey = *surveyed_tree;
   if (!lang || !survey) {
     sink.err("no " + all_exts() + " sources under " + text::escape_controls(path) + "\n");
     return 1;
@@ -119,8 +124,7 @@ std::uint8_t cmd_map(const Args& args, Sink& sink) {
   {
     const auto files = dodureriradi::survey_dir(path);
     if (!files) {
-      sink.err("cannot survey " + text::escape_controls(path) + ": " +
-               text::escape_controls(files.error().message) + "\n");
+      sink.err(cannot_survey(path, files.error()));
       return 1;
     }
     if (files->empty()) return lexical_map_for(path, counts, json_out, sink);
@@ -152,8 +156,8 @@ std::uint8_t cmd_map(const Args& args, Sink& sink) {
     if (!sink.flush()) return Sink::kFailed;
     const auto written = fsys::write_file(*json_out, keystone.serialize());
     if (!written) {
-      sink.err("writing " + text::escape_controls(*json_out) + ": " + written.error().message +
-               "\n");
+      sink.err("writing " + text::escape_controls(*json_out) + ": " +
+               text::escape_controls(written.error().text()) + "\n");
       return 1;
     }
     sink.out("map written → " + text::escape_controls(*json_out) + "\n");

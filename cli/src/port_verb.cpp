@@ -99,15 +99,27 @@ std::uint8_t cmd_port(const Args& args, Sink& sink) {
   const bool json = has_flag(args, "--json");
   const auto old_survey = survey_any(paths[0], paths[0]);
   const auto new_survey = survey_any(paths[1], paths[1]);
-  if (!old_survey || !new_survey) {
-    sink.err("could not survey both trees (need " + all_exts() + " sources)\n");
-    return 1;
-  }
-  const port::PortReport report = port::compare(*old_survey, *new_survey);
+  // A survey that failed says so; the message on missing sources is only for a tree without any.
+  bool failed = false, without_sources = false;
+  const auto look_at = [&](const std::string& path, const auto& survey) {
+    if (!survey) {
+      sink.err(cannot_survey(path, survey.error()));
+      failed = true;
+    } else if (!*survey) {
+      without_sources = true;
+    }
+  };
+  look_at(paths[0], old_survey);
+  look_at(paths[1], new_survey);
+  if (without_sources) sink.err("could not survey both trees (need " + all_exts() + " sources)\n");
+  if (failed || without_sources) return 1;
+  const port::Survey& old_tree = **old_survey;
+  const port::Survey& new_tree = **new_survey;
+  const port::PortReport report = port::compare(old_tree, new_tree);
   if (json) {
-    sink.out(port::to_json(*old_survey, *new_survey, report) + "\n");
+    sink.out(port::to_json(old_tree, new_tree, report) + "\n");
   } else {
-    sink.out(render_port(*old_survey, *new_survey, report, all));
+    sink.out(render_port(old_tree, new_tree, report, all));
   }
   return 0;
 }

@@ -49,11 +49,8 @@ std::uint8_t cmd_graph(const Args& args, Sink& sink) {
     keystone::Keystone keystone;
     graph::Fills fills;
     {
-      const auto files = dodureriradi::survey_dir(path);
-      if (!files || files->empty()) {
-        sink.err("no .rs files under " + text::escape_controls(path) + "\n");
-        return 1;
-      }
+      const auto files = surveyed(args, sink);
+      if (!files) return files.error();
       if (dup) {
         text = dodureriradi::duplication_dot(*files);
       } else {
@@ -72,7 +69,8 @@ std::uint8_t cmd_graph(const Args& args, Sink& sink) {
     // Whatever was printed goes out before a file is touched.
     if (!sink.flush()) return Sink::kFailed;
     if (const auto written = fsys::write_file(*out, text); !written) {
-      sink.err("writing " + text::escape_controls(*out) + ": " + written.error().message + "\n");
+      sink.err("writing " + text::escape_controls(*out) + ": " +
+               text::escape_controls(written.error().text()) + "\n");
       return 1;
     }
     sink.err("written → " + text::escape_controls(*out) + "\n");

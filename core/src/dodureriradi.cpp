@@ -1017,19 +1017,25 @@ std::expected<void, fsys::IoError> for_each_source(const std::string& root,
   return fsys::walk(root, {.skip = rust.skips},
                     [&](const fsys::WalkEntry& entry) -> std::expected<void, fsys::IoError> {
                       if (!rust.reads(entry.name)) return {};
-                      auto source = fsys::read_text(entry.path);
+                      auto source = fsys::read_source(entry);
                       if (!source) return std::unexpected(std::move(source.error()));
-                      visit(entry.relative(), *source);
+                      if (!*source) return {};  // no regular file: no source
+                      if (!text::is_utf8(**source)) {
+                        visit(entry.relative(), std::nullopt);
+                      } else {
+                        visit(entry.relative(), **source);
+                      }
                       return {};
                     });
 }
 
 std::expected<std::vector<SurveyEntry>, fsys::IoError> survey_entries(const std::string& root) {
   std::vector<SurveyEntry> entries;
-  auto walked = for_each_source(root, [&](std::string path, std::string_view source) {
-    auto file = survey_source(path, source);
-    entries.push_back(SurveyEntry{std::move(path), std::move(file)});
-  });
+  auto walked =
+      for_each_source(root, [&](std::string path, std::optional<std::string_view> source) {
+        auto file = source ? survey_source(path, *source) : std::nullopt;
+        entries.push_back(SurveyEntry{std::move(path), std::move(file)});
+      });
   if (!walked) return std::unexpected(walked.error());
   std::stable_sort(entries.begin(), entries.end(),
                    [](const SurveyEntry& a, const SurveyEntry& b) { return a.path < b.path; });

@@ -87,7 +87,11 @@ struct SurveyedFile {
 // ---------------------------------------------------------------------------------------------
 // Survey
 
-/// Walks the tree below `root` and surveys every accepted .rs file; sorted by path.
+/// Walks the tree below `root` and surveys every accepted .rs file; sorted by path. A file that is
+/// not valid UTF-8 is left out as one that does not parse is, and an accepted name that is no
+/// regular file once links are followed (a dangling link, a FIFO, a socket) or that is gone by
+/// the time it is read is passed over. A directory that cannot be listed or a file that cannot
+/// be read fails the survey, with that directory or file as the error's path.
 std::expected<std::vector<SurveyedFile>, fsys::IoError> survey_dir(const std::string& root);
 
 /// Parses one source text and records it under `path`; absent when the text does not parse.
@@ -99,17 +103,18 @@ struct SurveyEntry {
   std::optional<SurveyedFile> file;
 };
 
-/// Called with each accepted .rs file's root-relative path and its UTF-8 text.
-using SourceVisitor = std::function<void(std::string path, std::string_view source)>;
+/// Called with each accepted .rs file's root-relative path and its text, which is none when it is
+/// not valid UTF-8 (it cannot be Rust source).
+using SourceVisitor = std::function<void(std::string path, std::optional<std::string_view> source)>;
 
-/// The walk of the survey: hands every accepted .rs file below `root` to `visit`, in the file
-/// system's order; the first directory that cannot be listed or file that cannot be read (or is
-/// not UTF-8) ends the walk with that error.
+/// The walk of the survey: hands every accepted .rs file below `root` that is a regular file to
+/// `visit`, in the file system's order, passing over the rest as `survey_dir` does; the first
+/// directory that cannot be listed or file that cannot be read ends the walk with that error.
 std::expected<void, fsys::IoError> for_each_source(const std::string& root,
                                                    const SourceVisitor& visit);
 
-/// The walk behind `survey_dir`, keeping the files that do not parse as entries without a record;
-/// sorted by path.
+/// The walk behind `survey_dir`, keeping the files that do not parse (or are not UTF-8) as entries
+/// without a record; sorted by path.
 std::expected<std::vector<SurveyEntry>, fsys::IoError> survey_entries(const std::string& root);
 
 /// The eleven fixed replacements of tidying, (text, replacement), in the order they are applied.

@@ -502,9 +502,11 @@ std::expected<Survey, fsys::IoError> survey_lexical(const std::string& root, std
   auto walked = fsys::walk(root, {.skip = skip},
                            [&](const fsys::WalkEntry& entry) -> std::expected<void, fsys::IoError> {
                              if (!accept(text::lossy(entry.name))) return {};
-                             auto content = fsys::read_text(entry.path);
+                             auto content = fsys::read_source(entry);
                              if (!content) return std::unexpected(std::move(content.error()));
-                             recognise_lines(*content, entry.relative(), recognise, symbols);
+                             // No regular file, or text that is not UTF-8: no source.
+                             if (!*content || !text::is_utf8(**content)) return {};
+                             recognise_lines(**content, entry.relative(), recognise, symbols);
                              return {};
                            });
   if (!walked) return std::unexpected(std::move(walked.error()));

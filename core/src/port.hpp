@@ -110,9 +110,12 @@ using Recogniser = languages::Recogniser;
 
 /// Walks the tree below `root` (symbolic links to directories not entered, hidden directories
 /// and skipped names left out), hands every line of every accepted file to `recognise`, and
-/// returns the sorted inventory; the first I/O failure, a file that is not UTF-8 included, fails
-/// the whole survey. The entry points below take their language's rules from the language
-/// table (languages.hpp).
+/// returns the sorted inventory. A file that is not valid UTF-8 is left out, and an accepted name
+/// that is no regular file once links are followed (a dangling link, a FIFO, a socket) or that is
+/// gone by the time it is read is passed over; the first other I/O failure (a directory that
+/// cannot be listed, a file that cannot be read) fails the whole survey, with that directory or
+/// file as the error's path. The entry points below take their language's rules from the
+/// language table (languages.hpp).
 std::expected<Survey, fsys::IoError> survey_lexical(const std::string& root, std::string_view label,
                                                     fsys::NameRule accept, fsys::NameRule skip,
                                                     Recogniser recognise);
