@@ -194,42 +194,12 @@ enum class PatternShape : std::uint8_t { Other, Range, OpenRange };
 // ---------------------------------------------------------------------------------------------
 // Failures
 
-// What the parser expected where it stopped, or why it refused what it found there.
+// What the parser expected where it stopped, or why it refused what it found there; the names and
+// their messages are the lines of failures.def.
 enum class Expected : std::uint8_t {
-  Nothing,  // no failure recorded
-  Token,    // the token spelled Failure::spelling: `;`, `::`, `fn`, the current group's `)`
-  Group,    // a delimited group, a macro's input
-  Item,
-  Type,
-  Expression,
-  Pattern,
-  Path,
-  Identifier,
-  Lifetime,
-  TraitBound,
-  GenericParameter,
-  ConstArgument,
-  TupleIndex,
-  FieldName,
-  ConstOrMut,
-  LoopOrBlock,
-  RangeEnd,
-  // Refusals of what is there.
-  ChainedComparison,
-  CastBeforePostfix,
-  TooDeep,
-  CaptureNotAllowed,
-  ConstBoundNotAllowed,
-  BinderOnMaybeBound,
-  SelfNotFirst,
-  LabelAfterBreak,
-  VisibilityNotAllowed,
-  ObsoleteRange,
-  GenericsAfterWhere,
-  UnderscoreInBinder,
-  AttributesBeforeRange,
-  OpenRangeInSlice,
-  NegativeInherentImpl,
+#define FAILURE(name, text) name,
+#include "failures.def"
+#undef FAILURE
 };
 
 // Where and why the parse failed: the furthest token it reached, and what it expected there.
