@@ -47,11 +47,20 @@
 #include "parser.hpp"
 #include "syntax.hpp"
 
-namespace rust::parser {
 // The grammar files are compiled as one unit (see rust/CMakeLists.txt), so the parser keeps
 // internal linkage: the compiler inlines its small and single-use functions as it would within
-// one file.
-namespace {
+// one file (with external linkage the parser is some 3% slower). Each file also compiles on its
+// own, for editors and clang-tidy (the parser-files target defines QK_PARSER_FILE_ALONE): then
+// the files share the parser through a named namespace, whose functions may be defined in
+// another file without a warning.
+#ifdef QK_PARSER_FILE_ALONE
+#define QK_PARSER_NAMESPACE alone
+#else
+#define QK_PARSER_NAMESPACE
+#endif
+
+namespace rust::parser {
+inline namespace QK_PARSER_NAMESPACE {
 
 // ---------------------------------------------------------------------------------------------
 // Keywords
@@ -873,5 +882,5 @@ class Parser {
   Failure failure_;                    // see fail()
 };
 
-}  // namespace
+}  // namespace QK_PARSER_NAMESPACE
 }  // namespace rust::parser
