@@ -120,7 +120,7 @@ TEST(Stem, FileNameUpToLastDot) {
   }
 }
 
-TEST(Tidy, ElevenReplacementsInTurn) {
+TEST(Tidy, EveryStepInTurn) {
   struct Row {
     std::string printed, tidied;
   };

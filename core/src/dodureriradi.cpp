@@ -61,9 +61,16 @@ void replace_shrinking(std::string& s, std::string_view from, std::string_view t
 
 }  // namespace
 
+// Each step is done in place by replace_shrinking, which would write past the text still to be
+// searched were a replacement longer than what it replaces.
+static_assert(std::ranges::all_of(kTidySteps,
+                                  [](const auto& step) {
+                                    return step.second.size() < step.first.size();
+                                  }),
+              "every tidy step shortens its text");
+
 std::string tidy(std::string_view input) {
   std::string result(input);
-  // Every step removes a space, so none of them needs a second buffer.
   for (const auto& [from, to] : kTidySteps) replace_shrinking(result, from, to);
   return result;
 }

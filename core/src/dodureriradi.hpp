@@ -117,7 +117,8 @@ std::expected<void, fsys::IoError> for_each_source(const std::string& root,
 /// without a record; sorted by path.
 std::expected<std::vector<SurveyEntry>, fsys::IoError> survey_entries(const std::string& root);
 
-/// The eleven fixed replacements of tidying, (text, replacement), in the order they are applied.
+/// The fixed replacements of tidying, (text, replacement), in the order they are applied: each
+/// joins a punctuation mark to its neighbour by removing the space between them.
 inline constexpr std::array<std::pair<std::string_view, std::string_view>, 11> kTidySteps{{
     {" :: ", "::"},
     {" :", ":"},

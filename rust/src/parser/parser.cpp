@@ -140,77 +140,23 @@ void Parser::close_list(std::size_t base, std::uint32_t& first, std::uint32_t& c
 
 namespace {
 
-// The message of a failure: what was expected, or why what was there is refused.
+// The message of each failure, indexed by Expected.
+constexpr std::string_view kFailureTexts[] = {
+#define FAILURE(name, text) text,
+#include "failures.def"
+#undef FAILURE
+};
+
+// The message of a failure: what was expected, or why what was there is refused; the spelling of
+// an expected token stands in for the `{}` of its text.
 std::string message(const Failure& failure) {
-  switch (failure.expected) {
-    case Expected::Nothing:
-      return "syntax error";
-    case Expected::Token:
-      return "expected `" + std::string(failure.spelling) + "`";
-    case Expected::Group:
-      return "expected `(`, `[` or `{`";
-    case Expected::Item:
-      return "expected an item";
-    case Expected::Type:
-      return "expected a type";
-    case Expected::Expression:
-      return "expected an expression";
-    case Expected::Pattern:
-      return "expected a pattern";
-    case Expected::Path:
-      return "expected a path";
-    case Expected::Identifier:
-      return "expected an identifier";
-    case Expected::Lifetime:
-      return "expected a lifetime";
-    case Expected::TraitBound:
-      return "expected a trait bound";
-    case Expected::GenericParameter:
-      return "expected a generic parameter";
-    case Expected::ConstArgument:
-      return "expected a constant";
-    case Expected::TupleIndex:
-      return "invalid tuple index";
-    case Expected::FieldName:
-      return "expected a field name";
-    case Expected::ConstOrMut:
-      return "expected `const` or `mut`";
-    case Expected::LoopOrBlock:
-      return "expected a loop or a block";
-    case Expected::RangeEnd:
-      return "expected the end of the range";
-    case Expected::ChainedComparison:
-      return "comparison operators cannot be chained";
-    case Expected::CastBeforePostfix:
-      return "a cast needs parentheses before `.`, `?`, `(` or `[`";
-    case Expected::TooDeep:
-      return "nesting too deep";
-    case Expected::CaptureNotAllowed:
-      return "`use<..>` is not allowed here";
-    case Expected::ConstBoundNotAllowed:
-      return "a const bound is not allowed here";
-    case Expected::BinderOnMaybeBound:
-      return "a `?` bound cannot have `for<..>`";
-    case Expected::SelfNotFirst:
-      return "`self` must be the first parameter";
-    case Expected::LabelAfterBreak:
-      return "a labelled expression after `break` needs parentheses";
-    case Expected::VisibilityNotAllowed:
-      return "a visibility is not allowed here";
-    case Expected::ObsoleteRange:
-      return "`...` is not a range operator here; `..=` is";
-    case Expected::GenericsAfterWhere:
-      return "generic parameters are not allowed after `where`";
-    case Expected::UnderscoreInBinder:
-      return "`for<..>` cannot declare `_`";
-    case Expected::AttributesBeforeRange:
-      return "attributes are not allowed before a range without a start";
-    case Expected::OpenRangeInSlice:
-      return "a range pattern missing an end needs parentheses in a slice";
-    case Expected::NegativeInherentImpl:
-      return "an impl without a trait cannot be negative";
-  }
-  return "syntax error";
+  const std::string_view text = kFailureTexts[static_cast<std::size_t>(failure.expected)];
+  const std::size_t hole = text.find("{}");
+  if (hole == text.npos) return std::string(text);
+  std::string out(text.substr(0, hole));
+  out += failure.spelling;
+  out += text.substr(hole + 2);
+  return out;
 }
 
 // The byte offset in the lexed text of token `token`, or the text's end past the last token. The

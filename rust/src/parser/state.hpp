@@ -47,11 +47,20 @@
 #include "parser.hpp"
 #include "syntax.hpp"
 
-namespace rust::parser {
 // The grammar files are compiled as one unit (see rust/CMakeLists.txt), so the parser keeps
 // internal linkage: the compiler inlines its small and single-use functions as it would within
-// one file.
-namespace {
+// one file (with external linkage the parser is some 3% slower). Each file also compiles on its
+// own, for editors and clang-tidy (the parser-files target defines QK_PARSER_FILE_ALONE): then
+// the files share the parser through a named namespace, whose functions may be defined in
+// another file without a warning.
+#ifdef QK_PARSER_FILE_ALONE
+#define QK_PARSER_NAMESPACE alone
+#else
+#define QK_PARSER_NAMESPACE
+#endif
+
+namespace rust::parser {
+inline namespace QK_PARSER_NAMESPACE {
 
 // ---------------------------------------------------------------------------------------------
 // Keywords
@@ -194,42 +203,12 @@ enum class PatternShape : std::uint8_t { Other, Range, OpenRange };
 // ---------------------------------------------------------------------------------------------
 // Failures
 
-// What the parser expected where it stopped, or why it refused what it found there.
+// What the parser expected where it stopped, or why it refused what it found there; the names and
+// their messages are the lines of failures.def.
 enum class Expected : std::uint8_t {
-  Nothing,  // no failure recorded
-  Token,    // the token spelled Failure::spelling: `;`, `::`, `fn`, the current group's `)`
-  Group,    // a delimited group, a macro's input
-  Item,
-  Type,
-  Expression,
-  Pattern,
-  Path,
-  Identifier,
-  Lifetime,
-  TraitBound,
-  GenericParameter,
-  ConstArgument,
-  TupleIndex,
-  FieldName,
-  ConstOrMut,
-  LoopOrBlock,
-  RangeEnd,
-  // Refusals of what is there.
-  ChainedComparison,
-  CastBeforePostfix,
-  TooDeep,
-  CaptureNotAllowed,
-  ConstBoundNotAllowed,
-  BinderOnMaybeBound,
-  SelfNotFirst,
-  LabelAfterBreak,
-  VisibilityNotAllowed,
-  ObsoleteRange,
-  GenericsAfterWhere,
-  UnderscoreInBinder,
-  AttributesBeforeRange,
-  OpenRangeInSlice,
-  NegativeInherentImpl,
+#define FAILURE(name, text) name,
+#include "failures.def"
+#undef FAILURE
 };
 
 // Where and why the parse failed: the furthest token it reached, and what it expected there.
@@ -903,5 +882,5 @@ class Parser {
   Failure failure_;                    // see fail()
 };
 
-}  // namespace
+}  // namespace QK_PARSER_NAMESPACE
 }  // namespace rust::parser
