@@ -5,8 +5,6 @@
 
 namespace cli {
 
-std::string_view ext(Lang lang) { return languages::of(lang).ext; }
-
 std::string all_exts() {
   std::string out;
   for (const languages::Language& language : languages::all()) {
@@ -46,14 +44,6 @@ std::optional<Lang> dominant(const Census& counts) {
     }
   }
   return best;
-}
-
-std::vector<std::string> other_langs(Lang dominant_lang, const Census& counts) {
-  std::vector<std::string> out;
-  for (const auto& [lang, count] : counts) {
-    if (lang != dominant_lang) out.push_back(std::to_string(count) + " " + std::string(ext(lang)));
-  }
-  return out;
 }
 
 }  // namespace cli

@@ -16,9 +16,6 @@ namespace cli {
 /// The seven source languages, in the order that breaks ties.
 using Lang = languages::Lang;
 
-/// The extension shown in reports: ".rs", ".go", ".swift", ".ts", ".kt", ".py", ".zig".
-std::string_view ext(Lang lang);
-
 /// ".rs/.go/.swift/.ts/.kt/.py/.zig"
 std::string all_exts();
 
@@ -34,9 +31,6 @@ Census source_counts(const std::string& root);
 
 /// The language with the most files; ties go to the earlier language.
 std::optional<Lang> dominant(const Census& counts);
-
-/// "{count} {ext}" for every other language present, in language order.
-std::vector<std::string> other_langs(Lang dominant, const Census& counts);
 
 }  // namespace cli
 

@@ -1,7 +1,4 @@
 // The `map` verb: the Rust map report, or the lexical map report for any other language.
-#include <algorithm>
-#include <set>
-
 #include "census.hpp"
 #include "cli.hpp"
 #include "dodureriradi.hpp"
@@ -26,74 +23,7 @@ std::uint8_t lexical_map_of(const std::string& path, const Census& counts, Sink&
     sink.err("no " + all_exts() + " sources under " + text::escape_controls(path) + "\n");
     return 1;
   }
-
-  std::set<std::string_view> files;
-  std::size_t functions = 0, methods = 0, types = 0;
-  for (const port::Symbol& symbol : survey->symbols) {
-    files.insert(symbol.file);
-    switch (symbol.kind) {
-      case port::SymbolKind::Function:
-        ++functions;
-        break;
-      case port::SymbolKind::Method:
-        ++methods;
-        break;
-      case port::SymbolKind::Type:
-        ++types;
-        break;
-    }
-  }
-  sink.out("Lexical survey (" + std::string(ext(*lang)) + ") — " + std::to_string(files.size()) +
-           " file(s) · " + std::to_string(functions) + " function(s) · " + std::to_string(methods) +
-           " method(s) · " + std::to_string(types) + " type(s)\n\n");
-
-  std::string others;
-  for (const std::string& other : other_langs(*lang, counts)) {
-    others += (others.empty() ? "" : ", ") + other;
-  }
-  if (!others.empty()) {
-    sink.out("(also present, not surveyed: " + others + " — run `map` on their subdir" +
-             (counts.contains(Lang::Rust) ? ", and .rs gets the AST pass" : "") + ")\n\n");
-  }
-
-  const port::Candidates candidates = survey->duplication_candidates();
-  std::vector<std::pair<std::string_view, const std::vector<std::string_view>*>> groups;
-  for (const auto& [name, names_files] : candidates) {
-    if (names_files.size() >= 2) groups.emplace_back(name, &names_files);
-  }
-  std::stable_sort(groups.begin(), groups.end(), [](const auto& a, const auto& b) {
-    return a.second->size() > b.second->size();
-  });
-  std::size_t conventions = 0;
-  std::vector<const decltype(groups)::value_type*> duplicates;
-  for (const auto& group : groups) {
-    if (group.second->size() >= 5) {
-      ++conventions;
-    } else {
-      duplicates.push_back(&group);
-    }
-  }
-
-  if (duplicates.empty()) {
-    sink.out("No duplicated top-level names across files.\n");
-  } else {
-    std::string report = "DUPLICATED NAMES (lexical — same top-level name, " +
-                         std::to_string(duplicates.size()) + " group(s); bodies not compared):\n\n";
-    for (const auto* group : duplicates) {
-      report += "  " + text::pad_right(text::escape_controls(group->first), 28) + " ";
-      for (std::size_t i = 0; i < group->second->size(); ++i) {
-        if (i > 0) report += ", ";
-        report += text::escape_controls((*group->second)[i]);
-      }
-      report += "\n";
-    }
-    sink.out(report);
-  }
-  if (conventions > 0) {
-    sink.out("\n(" + std::to_string(conventions) +
-             " name(s) in 5+ files treated as interface conventions, not copies.)\n");
-  }
-  sink.out("\nLexical only: names, not bodies — verify before merging anything.\n");
+  sink.out(port::render_lexical_map(*survey, *lang, counts));
   return 0;
 }
 
