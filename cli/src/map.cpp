@@ -59,26 +59,10 @@ std::uint8_t cmd_map(const Args& args, Sink& sink) {
     }
     if (files->empty()) return lexical_map_for(path, counts, json_out, sink);
 
-    std::size_t public_fns = 0, types = 0;
-    for (const dodureriradi::SurveyedFile& file : *files) {
-      for (const dodureriradi::SurveyedFn& fn : file.fns) public_fns += fn.is_pub && !fn.is_test;
-      types += file.types.size();
-    }
-    sink.out("Surveyed " + std::to_string(files->size()) + " file(s) · " +
-             std::to_string(public_fns) + " public fn(s) · " + std::to_string(types) +
-             " type(s)\n\n");
-    sink.out(dodureriradi::render_duplicates(*files));
-    sink.out(dodureriradi::render_invisible(*files));
+    sink.out(dodureriradi::render_survey(*files));
     keystone = dodureriradi::to_keystone(*files, "surveyed: " + path);
   }  // the rest reads only the keystone, so the survey is let go
-  const std::string modules = std::to_string(keystone.modules.size());
-  if (const auto valid = keystone.validate(); valid) {
-    sink.out("Map: VALID DAG (" + modules + " modules)\n");
-  } else {
-    // The error names a module by its path, which may hold control characters.
-    sink.out("Map: " + modules + " modules — " + text::escape_controls(valid.error().text()) +
-             "\n");
-  }
+  sink.out(validation::render_verdict(keystone));
 
   if (json_out) {
     // The report reaches standard output before the file is touched, so a run whose report
