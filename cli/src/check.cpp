@@ -1,9 +1,8 @@
 // The `check` verb: the declared keystone against the code, as a drift report.
-#include "census.hpp"
 #include "cli.hpp"
+#include "common.hpp"
 #include "drift.hpp"
 #include "output.hpp"
-#include "text.hpp"
 
 namespace cli {
 
@@ -13,7 +12,7 @@ std::uint8_t cmd_check(const Args& args, Sink& sink) {
       option_value(args, "--declared").value_or(fsys::join(path, "keystone.json"));
   const auto declared = read_keystone(declared_file);
   if (!declared) {
-    sink.err("cannot read a keystone from " + text::escape_controls(declared_file) + "\n");
+    sink.err(cannot_read_keystone(declared_file));
     return 1;
   }
   keystone::Keystone code;

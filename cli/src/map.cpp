@@ -1,6 +1,7 @@
 // The `map` verb: the Rust map report, or the lexical map report for any other language.
 #include "census.hpp"
 #include "cli.hpp"
+#include "common.hpp"
 #include "dodureriradi.hpp"
 #include "output.hpp"
 #include "port.hpp"
@@ -11,27 +12,28 @@ namespace cli {
 
 namespace {
 
-std::uint8_t lexical_map_of(const std::string& path, const Census& counts, Sink& sink) {
-  const auto surveyed_tree = survey_any(path, path);
-  if (!surveyed_tree) {
-    sink.err(cannot_survey(path, surveyed_tree.error()));
+/// The lexical map report of the tree at `path`, surveyed in the dominant language of its census
+/// `counts`.
+std::uint8_t lexical_map(const std::string& path, const Census& counts, Sink& sink) {
+  const std::optional<Lang> lang = dominant(counts);
+  const auto survey = survey_in(path, path, lang);
+  if (!survey) {
+    sink.err(cannot_survey(path, survey.error()));
     return 1;
   }
-  const auto lang = dominant(counts);
-  const std::optional<port::Survey>& survey = *surveyed_tree;
-  if (!lang || !survey) {
+  if (!*survey) {
     sink.err("no " + all_exts() + " sources under " + text::escape_controls(path) + "\n");
     return 1;
   }
-  sink.out(port::render_lexical_map(*survey, *lang, counts));
+  sink.out(port::render_lexical_map(**survey, *lang, counts));
   return 0;
 }
 
-/// The lexical report; a keystone asked for with "--json OUT" cannot be derived from it, which
+/// The lexical map report; a keystone asked for with "--json OUT" cannot be derived from it, which
 /// fails the run once the report is out.
 std::uint8_t lexical_map_for(const std::string& path, const Census& counts,
                              const std::optional<std::string>& json_out, Sink& sink) {
-  const std::uint8_t status = lexical_map_of(path, counts, sink);
+  const std::uint8_t status = lexical_map(path, counts, sink);
   if (status != 0 || !json_out) return status;
   sink.err("no keystone written to " + text::escape_controls(*json_out) +
            ": a keystone is derived from Rust code only\n");
@@ -39,10 +41,6 @@ std::uint8_t lexical_map_for(const std::string& path, const Census& counts,
 }
 
 }  // namespace
-
-std::uint8_t lexical_map(const std::string& path, Sink& sink) {
-  return lexical_map_of(path, source_counts(path), sink);
-}
 
 std::uint8_t cmd_map(const Args& args, Sink& sink) {
   const std::string path = path_arg(args);
@@ -58,24 +56,18 @@ std::uint8_t cmd_map(const Args& args, Sink& sink) {
       return 1;
     }
     if (files->empty()) return lexical_map_for(path, counts, json_out, sink);
-
     sink.out(dodureriradi::render_survey(*files));
     keystone = dodureriradi::to_keystone(*files, "surveyed: " + path);
   }  // the rest reads only the keystone, so the survey is let go
   sink.out(validation::render_verdict(keystone));
+  if (!json_out) return 0;
 
-  if (json_out) {
-    // The report reaches standard output before the file is touched, so a run whose report
-    // cannot be printed stops without writing anything.
-    if (!sink.flush()) return Sink::kFailed;
-    const auto written = fsys::write_file(*json_out, keystone.serialize());
-    if (!written) {
-      sink.err("writing " + text::escape_controls(*json_out) + ": " +
-               text::escape_controls(written.error().text()) + "\n");
-      return 1;
-    }
-    sink.out("map written → " + text::escape_controls(*json_out) + "\n");
+  // The report reaches standard output before the file is touched, so a run whose report cannot
+  // be printed stops without writing anything.
+  if (const auto written = write_output(*json_out, keystone.serialize(), sink); !written) {
+    return written.error();
   }
+  sink.out("map written → " + text::escape_controls(*json_out) + "\n");
   return 0;
 }
 

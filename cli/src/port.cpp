@@ -1,8 +1,10 @@
 // The `port` verb: a tree set against its rewrite.
+#include "port.hpp"
+
 #include "census.hpp"
 #include "cli.hpp"
+#include "common.hpp"
 #include "output.hpp"
-#include "port.hpp"
 
 namespace cli {
 
@@ -15,8 +17,6 @@ std::uint8_t cmd_port(const Args& args, Sink& sink) {
     sink.err("usage: quillon keystone port OLD NEW [--all] [--json]\n");
     return 2;
   }
-  const bool all = has_flag(args, "--all");
-  const bool json = has_flag(args, "--json");
   const auto old_survey = survey_any(paths[0], paths[0]);
   const auto new_survey = survey_any(paths[1], paths[1]);
   // A survey that failed says so; the message on missing sources is only for a tree without any.
@@ -33,13 +33,14 @@ std::uint8_t cmd_port(const Args& args, Sink& sink) {
   look_at(paths[1], new_survey);
   if (without_sources) sink.err("could not survey both trees (need " + all_exts() + " sources)\n");
   if (failed || without_sources) return 1;
+
   const port::Survey& old_tree = **old_survey;
   const port::Survey& new_tree = **new_survey;
   const port::PortReport report = port::compare(old_tree, new_tree);
-  if (json) {
+  if (has_flag(args, "--json")) {
     sink.out(port::to_json(old_tree, new_tree, report) + "\n");
   } else {
-    sink.out(port::render_port(old_tree, new_tree, report, all));
+    sink.out(port::render_port(old_tree, new_tree, report, has_flag(args, "--all")));
   }
   return 0;
 }
