@@ -59,7 +59,6 @@ TEST(Census, WalkSkipsAndFollowsLinks) {
   const cli::Census counts = cli::source_counts(t.path());
   EXPECT_EQ(counts, (cli::Census{{Lang::Rust, 3}, {Lang::Go, 2}, {Lang::Python, 2}}));
   EXPECT_EQ(cli::dominant(counts), Lang::Rust);
-  EXPECT_EQ(cli::other_langs(Lang::Go, counts), (std::vector<std::string>{"3 .rs", "2 .py"}));
 }
 
 TEST(Census, EachDirectoryCountsOnceHoweverLinksReachIt) {

@@ -410,6 +410,26 @@ TEST(Reports, WorkedGrepInvisibleReport) {
 )");
 }
 
+// The map report's survey part: counts (public functions outside tests, methods included; types
+// of every kind), then the two reports as they are.
+TEST(Reports, SurveyCountsThenBothReports) {
+  std::vector<SurveyedFile> files = worked_survey();
+  SurveyedFn method = free_fn("len", "fn len(&self) -> usize");
+  method.is_method = true;
+  SurveyedFn pub_test = test_fn("pub_test");
+  pub_test.is_pub = true;
+  files[0].fns.push_back(method);
+  files[0].fns.push_back(pub_test);
+  files[0].types = {{.name = "A", .kind = "struct"}, {.name = "B", .kind = "enum"}};
+  files[1].types = {{.name = "C", .kind = "trait"}};
+  EXPECT_EQ(dodureriradi::render_survey(files),
+            "Surveyed 10 file(s) · 10 public fn(s) · 3 type(s)\n\n" +
+                dodureriradi::render_duplicates(files) + dodureriradi::render_invisible(files));
+  EXPECT_EQ(dodureriradi::render_survey({}),
+            "Surveyed 0 file(s) · 0 public fn(s) · 0 type(s)\n\n"
+            "No duplicated function names across files.\n");
+}
+
 TEST(Reports, KindOrderAndSections) {
   SurveyedFn unix_fn = free_fn("open", "fn open() -> Fd", "{ unix }");
   unix_fn.cfg = "# [cfg(unix)]";

@@ -348,6 +348,17 @@ std::string_view Conflict::dominant_signature() const& {
 // ---------------------------------------------------------------------------------------------
 // Reports
 
+std::string render_survey(const std::vector<SurveyedFile>& files) {
+  std::size_t public_fns = 0, types = 0;
+  for (const SurveyedFile& file : files) {
+    for (const SurveyedFn& fn : file.fns) public_fns += fn.is_pub && !fn.is_test;
+    types += file.types.size();
+  }
+  return "Surveyed " + std::to_string(files.size()) + " file(s) · " + std::to_string(public_fns) +
+         " public fn(s) · " + std::to_string(types) + " type(s)\n\n" + render_duplicates(files) +
+         render_invisible(files);
+}
+
 std::string render_duplicates(const std::vector<SurveyedFile>& files) {
   const std::vector<Conflict> conflicts = find_conflicts(files);
   if (conflicts.empty()) return "No duplicated function names across files.\n";

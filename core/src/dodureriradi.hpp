@@ -189,6 +189,10 @@ Liveness liveness_of(std::string_view name, const SurveyedFile& home,
 // ---------------------------------------------------------------------------------------------
 // Reports, duplication graph, keystone of the code
 
+/// The survey's part of the map report: the counts of files, public functions (tests left out)
+/// and types, then the duplication report and the grep-invisible report.
+std::string render_survey(const std::vector<SurveyedFile>& files);
+
 std::string render_duplicates(const std::vector<SurveyedFile>& files);
 std::string render_invisible(const std::vector<SurveyedFile>& files);
 

@@ -1,6 +1,7 @@
 #include "drift.hpp"
 
 #include <algorithm>
+#include <array>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
@@ -111,6 +112,27 @@ std::vector<std::size_t> pairings(const keystone::Keystone& declared,
   return paired;
 }
 
+/// What the check report shows of each kind, in the order of its count lines.
+struct KindRow {
+  DriftKind kind;
+  std::string_view label;
+  bool serious;  // drift without --strict
+};
+constexpr std::array<KindRow, 5> kKinds = {{
+    {DriftKind::MissingFile, "declared, but no such file", true},
+    {DriftKind::NotPublic, "declared in `exposes`, not public in the code", true},
+    {DriftKind::NoLaws, "declared with no laws", true},
+    {DriftKind::Undeclared, "in the code, declared nowhere", false},
+    {DriftKind::UndeclaredExposure, "public, but not declared in `exposes`", false},
+}};
+
+const KindRow& row_of(DriftKind kind) {
+  for (const KindRow& row : kKinds) {
+    if (row.kind == kind) return row;
+  }
+  return kKinds.front();  // not reached: every kind has its row
+}
+
 std::set<std::string_view> names_of(const keystone::Module& module) {
   std::set<std::string_view> names;
   for (const keystone::OperationSpec& op : module.exposes) names.insert(op.name);
@@ -176,6 +198,53 @@ std::map<std::string, std::vector<const DriftItem*>> by_module(const DriftReport
   std::map<std::string, std::vector<const DriftItem*>> groups;
   for (const DriftItem& item : report.items) groups[item.module].push_back(&item);
   return groups;
+}
+
+bool is_serious(DriftKind kind) { return row_of(kind).serious; }
+
+std::string_view label(DriftKind kind) { return row_of(kind).label; }
+
+bool is_drift(const DriftReport& report, bool strict) {
+  if (strict) return !report.items.empty();
+  return std::any_of(report.items.begin(), report.items.end(),
+                     [](const DriftItem& item) { return is_serious(item.kind); });
+}
+
+std::string render_drift(const DriftReport& report, bool strict) {
+  std::string out = "Declared " + std::to_string(report.declared) + " module(s) · surveyed " +
+                    std::to_string(report.surveyed) + " file(s) · " +
+                    std::to_string(report.matched) + " matched\n\n";
+  if (!is_drift(report, strict)) {
+    out += "No drift — every declared module still matches the code.\n";
+    if (!report.items.empty()) {
+      out += "(" + std::to_string(report.items.size()) +
+             " extra item(s) in the code, not declared — run with --strict to list them.)\n";
+    }
+    return out;
+  }
+
+  std::size_t shown = 0;
+  for (const KindRow& row : kKinds) {
+    const std::size_t n = report.count(row.kind);
+    if (n != 0) out += text::pad_left(std::to_string(n), 4) + "  " + std::string(row.label) + "\n";
+    if (strict || row.serious) shown += n;
+  }
+  out += "\n";
+  for (const auto& [module, items] : by_module(report)) {
+    std::string lines;
+    for (const DriftItem* item : items) {
+      if (!strict && !is_serious(item->kind)) continue;
+      lines += "      " + text::pad_right(text::escape_controls(item->name.value_or("")), 44) +
+               " " + std::string(label(item->kind)) + "\n";
+    }
+    if (!lines.empty()) out += "  " + text::escape_controls(module) + "\n" + lines;
+  }
+  out += "\n" + std::to_string(shown) + " drift item(s) — the declaration and the code disagree.\n";
+  if (!strict) {
+    out += "(+" + std::to_string(report.items.size() - shown) +
+           " undeclared extras hidden; --strict shows them.)\n";
+  }
+  return out;
 }
 
 }  // namespace drift
