@@ -162,15 +162,6 @@ std::optional<std::string> resolve_dots(std::string_view path) {
   return out;
 }
 
-/// "{a}/{b}", or `b` alone when `a` is empty.
-std::string under(std::string_view a, std::string_view b) {
-  if (a.empty()) return std::string(b);
-  std::string out(a);
-  out += '/';
-  out += b;
-  return out;
-}
-
 /// The name a module identifier gives its file or directory: a raw identifier without its "r#".
 std::string_view unraw(std::string_view ident) {
   if (ident.starts_with("r#")) ident.remove_prefix(2);
@@ -358,7 +349,9 @@ std::string mod_dir(std::string_view path, bool manifest_root) {
       root_by_place(path)) {
     return std::string(dir);
   }
-  return under(dir, stem);
+  // A surveyed path has no empty component and its file name a stem before ".rs", so neither
+  // `dir` nor the directory returned ends with '/': joined to a name, each takes exactly one '/'.
+  return fsys::join(dir, stem);
 }
 
 namespace {
@@ -380,7 +373,7 @@ void link_declared(const SurveyedFile& file, std::string_view dir, std::set<std:
   for (const dodureriradi::ModDecl& decl : file.mods) {
     // The inline modules around the declaration are directories named without "r#".
     const std::string inline_dirs = unraw_parent(decl.parent);
-    std::string base = under(dir, inline_dirs);
+    std::string base = fsys::join(dir, inline_dirs);
     while (base.ends_with('/')) base.pop_back();
     // A path attribute at file level is relative to the declaring file's own directory; inside
     // inline modules it starts from the child-module directory and the modules around.
@@ -388,7 +381,7 @@ void link_declared(const SurveyedFile& file, std::string_view dir, std::set<std:
     while (attr_base.ends_with('/')) attr_base.pop_back();
     const auto reach_path = [&](std::string_view value) {
       strip_leading_dot_slash(value);
-      if (auto reached = resolve_dots(under(attr_base, value))) {
+      if (auto reached = resolve_dots(fsys::join(attr_base, value))) {
         linked.insert(std::move(*reached));
       }
     };
@@ -396,8 +389,8 @@ void link_declared(const SurveyedFile& file, std::string_view dir, std::set<std:
       reach_path(*decl.path_attr);
     } else {
       const std::string name(unraw(decl.name));
-      linked.insert(under(base, name + ".rs"));
-      linked.insert(under(base, name + "/mod.rs"));
+      linked.insert(fsys::join(base, name + ".rs"));
+      linked.insert(fsys::join(base, name + "/mod.rs"));
     }
     // Each `cfg_attr` path is the file read when its predicate holds; every one is reached.
     for (const std::string& value : decl.cfg_paths) reach_path(value);
