@@ -463,28 +463,31 @@ std::string render_invisible(const std::vector<SurveyedFile>& files) {
 
 namespace {
 
-std::string pen_width(std::size_t shared) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.1f", static_cast<double>(shared) + 1.0);
-  return buffer;
-}
+/// The edge between two files: the names of the actionable conflicts with a site in each (the
+/// first three kept, all a label shows), how many there are, and whether any has diverged.
+struct Pairing {
+  std::array<std::string_view, 3> names;
+  std::size_t count = 0;
+  bool diverged = false;
+};
 
-}  // namespace
+/// Every edge of the duplication graph, keyed by its two file numbers (the lower one in the high
+/// half). The files are numbered as they are met, so a pair of sites costs one look-up by two
+/// numbers.
+struct Pairings {
+  std::vector<std::string_view> path_of;  // by file number
+  std::unordered_map<std::uint64_t, Pairing> by_files;
+};
 
-std::string duplication_dot(const std::vector<SurveyedFile>& files) {
-  // Every pair of sites of an actionable conflict in two different files adds the conflict's
-  // name to the edge between those files. The files are numbered as they are met, so a pair
-  // costs one look-up by two numbers; an edge keeps its first three names, all a label shows.
-  struct Pairing {
-    std::array<std::string_view, 3> names;
-    std::size_t count = 0;
-    bool diverged = false;
-  };
+std::uint32_t first_file(std::uint64_t key) { return static_cast<std::uint32_t>(key >> 32); }
+std::uint32_t second_file(std::uint64_t key) { return static_cast<std::uint32_t>(key); }
+
+/// Every pair of sites of an actionable conflict in two different files adds the conflict's name
+/// to the edge between those files. The texts stay in `conflicts`.
+Pairings pair_sites(const std::vector<Conflict>& conflicts) {
+  Pairings pairings;
   std::unordered_map<std::string_view, std::uint32_t> number_of;
-  std::vector<std::string_view> path_of;
-  std::unordered_map<std::uint64_t, Pairing> pairings;
   std::vector<std::uint32_t> site_numbers;
-  const std::vector<Conflict> conflicts = find_conflicts(files);
   for (const Conflict& conflict : conflicts) {
     const ConflictKind kind = conflict.kind();
     if (!is_actionable(kind)) continue;
@@ -492,8 +495,8 @@ std::string duplication_dot(const std::vector<SurveyedFile>& files) {
     site_numbers.clear();
     for (const ConflictSite& site : sites) {
       const auto [it, added] =
-          number_of.try_emplace(site.path, static_cast<std::uint32_t>(path_of.size()));
-      if (added) path_of.push_back(site.path);
+          number_of.try_emplace(site.path, static_cast<std::uint32_t>(pairings.path_of.size()));
+      if (added) pairings.path_of.push_back(site.path);
       site_numbers.push_back(it->second);
     }
     for (std::size_t i = 0; i < sites.size(); ++i) {
@@ -502,44 +505,80 @@ std::string duplication_dot(const std::vector<SurveyedFile>& files) {
         const std::uint32_t b = site_numbers[j];
         if (a == b) continue;
         const auto [lo, hi] = std::minmax(a, b);
-        Pairing& pairing = pairings[(static_cast<std::uint64_t>(lo) << 32) | hi];
+        Pairing& pairing = pairings.by_files[(static_cast<std::uint64_t>(lo) << 32) | hi];
         if (pairing.count < pairing.names.size()) pairing.names[pairing.count] = conflict.name;
         ++pairing.count;
         if (kind != ConflictKind::Identical) pairing.diverged = true;
       }
     }
   }
+  return pairings;
+}
 
-  // Nodes and edges in byte order of their paths.
-  std::vector<std::uint32_t> rank(path_of.size());
-  std::vector<std::uint32_t> drawn;  // numbers of the files on some edge, by path
-  {
-    std::vector<bool> on_edge(path_of.size(), false);
-    for (const auto& [key, pairing] : pairings) {
-      on_edge[key >> 32] = true;
-      on_edge[key & 0xffffffffu] = true;
-    }
-    for (std::uint32_t n = 0; n < path_of.size(); ++n) {
-      if (on_edge[n]) drawn.push_back(n);
-    }
-    std::sort(drawn.begin(), drawn.end(),
-              [&](std::uint32_t x, std::uint32_t y) { return path_of[x] < path_of[y]; });
-    for (std::uint32_t r = 0; r < drawn.size(); ++r) rank[drawn[r]] = r;
-  }
-  struct Drawn {
-    std::uint32_t first, second;  // ranks, first < second
+/// The duplication graph in drawing order: the files on some edge in byte order of their paths,
+/// and the edges in order of their two files' places in that list.
+struct DuplicationGraph {
+  struct Edge {
+    std::uint32_t first, second;  // places in `paths`, first < second
     const Pairing* pairing;
   };
-  std::vector<Drawn> edges;
-  edges.reserve(pairings.size());
-  for (const auto& [key, pairing] : pairings) {
-    const auto [first, second] = std::minmax(rank[key >> 32], rank[key & 0xffffffffu]);
-    edges.push_back({first, second, &pairing});
-  }
-  std::sort(edges.begin(), edges.end(), [](const Drawn& x, const Drawn& y) {
-    return x.first != y.first ? x.first < y.first : x.second < y.second;
-  });
+  std::vector<std::string_view> paths;
+  std::vector<Edge> edges;
+};
 
+DuplicationGraph drawing_order(const Pairings& pairings) {
+  const std::vector<std::string_view>& path_of = pairings.path_of;
+  std::vector<bool> on_edge(path_of.size(), false);
+  for (const auto& [key, pairing] : pairings.by_files) {
+    on_edge[first_file(key)] = true;
+    on_edge[second_file(key)] = true;
+  }
+  std::vector<std::uint32_t> drawn;  // numbers of the files on some edge, by path
+  for (std::uint32_t n = 0; n < path_of.size(); ++n) {
+    if (on_edge[n]) drawn.push_back(n);
+  }
+  std::sort(drawn.begin(), drawn.end(),
+            [&](std::uint32_t x, std::uint32_t y) { return path_of[x] < path_of[y]; });
+  std::vector<std::uint32_t> place(path_of.size());
+  DuplicationGraph drawing;
+  drawing.paths.reserve(drawn.size());
+  for (std::uint32_t r = 0; r < drawn.size(); ++r) {
+    place[drawn[r]] = r;
+    drawing.paths.push_back(path_of[drawn[r]]);
+  }
+  drawing.edges.reserve(pairings.by_files.size());
+  for (const auto& [key, pairing] : pairings.by_files) {
+    const auto [first, second] = std::minmax(place[first_file(key)], place[second_file(key)]);
+    drawing.edges.push_back({first, second, &pairing});
+  }
+  std::sort(drawing.edges.begin(), drawing.edges.end(),
+            [](const DuplicationGraph::Edge& x, const DuplicationGraph::Edge& y) {
+              return x.first != y.first ? x.first < y.first : x.second < y.second;
+            });
+  return drawing;
+}
+
+std::string pen_width(std::size_t shared) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.1f", static_cast<double>(shared) + 1.0);
+  return buffer;
+}
+
+/// An edge's label: its names in byte order, or "{} shared" for four or more.
+std::string shared_label(const Pairing& pairing) {
+  const std::size_t n = pairing.count;
+  if (n >= 4) return std::to_string(n) + " shared";
+  std::array<std::string_view, 3> sorted = pairing.names;
+  std::sort(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(n));
+  std::string shared;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i > 0) shared += ", ";
+    shared += sorted[i];
+  }
+  return shared;
+}
+
+std::string write_duplication_dot(const DuplicationGraph& drawing) {
   std::string out =
       "graph duplication {\n"
       "  layout=neato; overlap=false; splines=true;\n"
@@ -549,7 +588,7 @@ std::string duplication_dot(const std::vector<SurveyedFile>& files) {
       "  node [shape=box, style=\"rounded,filled\", fillcolor=\"#f6f8fa\", color=\"#c9d1d9\", "
       "fontname=\"Helvetica\", fontsize=10];\n"
       "\n";
-  if (edges.empty()) {
+  if (drawing.edges.empty()) {
     out += "  \"no duplicated decisions\" [shape=plaintext, fillcolor=\"#ffffff\"];\n}\n";
     return out;
   }
@@ -557,46 +596,40 @@ std::string duplication_dot(const std::vector<SurveyedFile>& files) {
   // Paths are escaped for DOT so that a file name with a quote or backslash cannot end the
   // string early, nor a control character reach Graphviz raw; ordinary paths are written
   // unchanged.
-  std::vector<std::string_view> drawn_paths;
-  drawn_paths.reserve(drawn.size());
-  for (const std::uint32_t n : drawn) drawn_paths.push_back(path_of[n]);
-  const graph::Labeller labeller(drawn_paths);
-  for (const std::string_view path : drawn_paths) {
+  const graph::Labeller labeller(drawing.paths);
+  for (const std::string_view path : drawing.paths) {
     out += "  \"" + graph::escape(path) + "\" [label=\"" + graph::escape(labeller.label(path)) +
            "\"];\n";
   }
   out += '\n';
-  for (const Drawn& edge : edges) {
+  for (const DuplicationGraph::Edge& edge : drawing.edges) {
     const Pairing& pairing = *edge.pairing;
-    const std::size_t n = pairing.count;
-    std::string shared;
-    if (n < 4) {
-      std::array<std::string_view, 3> sorted = pairing.names;
-      std::sort(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(n));
-      for (std::size_t i = 0; i < n; ++i) {
-        if (i > 0) shared += ", ";
-        shared += sorted[i];
-      }
-    } else {
-      shared = std::to_string(n) + " shared";
-    }
     const char* colour = pairing.diverged ? "#c0392b" : "#2e7d32";
     out += "  \"";
-    out += graph::escape(path_of[drawn[edge.first]]);
+    out += graph::escape(drawing.paths[edge.first]);
     out += "\" -- \"";
-    out += graph::escape(path_of[drawn[edge.second]]);
+    out += graph::escape(drawing.paths[edge.second]);
     out += "\" [penwidth=";
-    out += pen_width(n);
+    out += pen_width(pairing.count);
     out += ", color=\"";
     out += colour;
     out += "\", label=\"";
-    out += shared;
+    out += shared_label(pairing);
     out += "\", fontcolor=\"";
     out += colour;
     out += "\"];\n";
   }
   out += "}\n";
   return out;
+}
+
+}  // namespace
+
+std::string duplication_dot(const std::vector<SurveyedFile>& files) {
+  // The drawing points into the pairings, and they into the conflicts.
+  const std::vector<Conflict> conflicts = find_conflicts(files);
+  const Pairings pairings = pair_sites(conflicts);
+  return write_duplication_dot(drawing_order(pairings));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -162,15 +162,6 @@ std::optional<std::string> resolve_dots(std::string_view path) {
   return out;
 }
 
-/// "{a}/{b}", or `b` alone when `a` is empty.
-std::string under(std::string_view a, std::string_view b) {
-  if (a.empty()) return std::string(b);
-  std::string out(a);
-  out += '/';
-  out += b;
-  return out;
-}
-
 /// The name a module identifier gives its file or directory: a raw identifier without its "r#".
 std::string_view unraw(std::string_view ident) {
   if (ident.starts_with("r#")) ident.remove_prefix(2);
@@ -358,8 +349,119 @@ std::string mod_dir(std::string_view path, bool manifest_root) {
       root_by_place(path)) {
     return std::string(dir);
   }
-  return under(dir, stem);
+  // A surveyed path has no empty component and its file name a stem before ".rs", so neither
+  // `dir` nor the directory returned ends with '/': joined to a name, each takes exactly one '/'.
+  return fsys::join(dir, stem);
 }
+
+namespace {
+
+/// The child-module directory of every surveyed file, in survey order.
+std::vector<std::string> child_dirs(const std::vector<SurveyedFile>& files,
+                                    const std::set<std::string>& manifest) {
+  std::vector<std::string> dirs;
+  dirs.reserve(files.size());
+  for (const SurveyedFile& file : files) {
+    dirs.push_back(mod_dir(file.path, manifest.contains(file.path)));
+  }
+  return dirs;
+}
+
+/// Adds to `linked` every path a declaration of `file` can reach; `dir` is the file's
+/// child-module directory.
+void link_declared(const SurveyedFile& file, std::string_view dir, std::set<std::string>& linked) {
+  for (const dodureriradi::ModDecl& decl : file.mods) {
+    // The inline modules around the declaration are directories named without "r#".
+    const std::string inline_dirs = unraw_parent(decl.parent);
+    std::string base = fsys::join(dir, inline_dirs);
+    while (base.ends_with('/')) base.pop_back();
+    // A path attribute at file level is relative to the declaring file's own directory; inside
+    // inline modules it starts from the child-module directory and the modules around.
+    std::string attr_base = inline_dirs.empty() ? std::string(split_last(file.path).first) : base;
+    while (attr_base.ends_with('/')) attr_base.pop_back();
+    const auto reach_path = [&](std::string_view value) {
+      strip_leading_dot_slash(value);
+      if (auto reached = resolve_dots(fsys::join(attr_base, value))) {
+        linked.insert(std::move(*reached));
+      }
+    };
+    if (decl.path_attr) {
+      reach_path(*decl.path_attr);
+    } else {
+      const std::string name(unraw(decl.name));
+      linked.insert(fsys::join(base, name + ".rs"));
+      linked.insert(fsys::join(base, name + "/mod.rs"));
+    }
+    // Each `cfg_attr` path is the file read when its predicate holds; every one is reached.
+    for (const std::string& value : decl.cfg_paths) reach_path(value);
+  }
+}
+
+/// The manifest roots and every path a surveyed declaration can reach, whether or not the
+/// declaring file is reached.
+std::set<std::string> linked_paths(const std::vector<SurveyedFile>& files,
+                                   const std::vector<std::string>& dirs,
+                                   std::set<std::string> manifest) {
+  std::set<std::string> linked = std::move(manifest);
+  for (std::size_t i = 0; i < files.size(); ++i) link_declared(files[i], dirs[i], linked);
+  return linked;
+}
+
+/// How fit a file is to hold a child module's declaration: mod.rs first, then a crate root.
+int parent_preference(std::string_view path) {
+  const std::string_view name = split_last(path).second;
+  if (name == "mod.rs") return 0;
+  if (name == "main.rs" || name == "lib.rs") return 1;
+  return 2;
+}
+
+/// The two best parent candidates of a child-module directory, by preference and then survey
+/// order: an orphan takes the best one that is not itself.
+struct BestParents {
+  const SurveyedFile* first = nullptr;
+  const SurveyedFile* second = nullptr;
+};
+
+/// The best parents of every child-module directory, by the directory.
+using ParentIndex = std::map<std::string, BestParents, std::less<>>;
+
+/// Indexing the parents once keeps the search for them linear in the number of files.
+ParentIndex best_parents(const std::vector<SurveyedFile>& files,
+                         const std::vector<std::string>& dirs) {
+  ParentIndex parents;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const SurveyedFile& candidate = files[i];
+    BestParents& best = parents[dirs[i]];
+    const int rank = parent_preference(candidate.path);
+    if (best.first == nullptr || rank < parent_preference(best.first->path)) {
+      best.second = best.first;
+      best.first = &candidate;
+    } else if (best.second == nullptr || rank < parent_preference(best.second->path)) {
+      best.second = &candidate;
+    }
+  }
+  return parents;
+}
+
+/// The orphan record of `file`: the declaration that would reach it, and the best file to hold
+/// that declaration.
+Orphan orphan_of(const SurveyedFile& file, const ParentIndex& parents) {
+  const auto [dir, name] = split_last(file.path);
+  std::string_view module = without_rs(name);
+  std::string_view target = dir;
+  if (module == "mod") {
+    std::tie(target, module) = split_last(dir);
+  }
+  const SurveyedFile* parent = nullptr;
+  if (const auto it = parents.find(target); it != parents.end()) {
+    parent = it->second.first != nullptr && it->second.first->path != file.path ? it->second.first
+                                                                                : it->second.second;
+  }
+  return {file.path, "mod " + declared_ident(module) + ";",
+          parent != nullptr ? parent->path : std::string()};
+}
+
+}  // namespace
 
 std::vector<Orphan> find_orphans(const std::vector<SurveyedFile>& files,
                                  const std::vector<std::string>& roots) {
@@ -368,89 +470,13 @@ std::vector<Orphan> find_orphans(const std::vector<SurveyedFile>& files,
     strip_leading_dot_slash(root);
     manifest.emplace(root);
   }
-  // The child-module directory of every surveyed file, in survey order.
-  std::vector<std::string> dirs;
-  dirs.reserve(files.size());
-  for (const SurveyedFile& file : files) {
-    dirs.push_back(mod_dir(file.path, manifest.contains(file.path)));
-  }
-
-  // Every path a surveyed declaration can reach, whether or not the declaring file is reached.
-  std::set<std::string> linked = manifest;
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    for (const dodureriradi::ModDecl& decl : files[i].mods) {
-      // The inline modules around the declaration are directories named without "r#".
-      const std::string inline_dirs = unraw_parent(decl.parent);
-      std::string base = under(dirs[i], inline_dirs);
-      while (base.ends_with('/')) base.pop_back();
-      // A path attribute at file level is relative to the declaring file's own directory; inside
-      // inline modules it starts from the child-module directory and the modules around.
-      std::string attr_base =
-          inline_dirs.empty() ? std::string(split_last(files[i].path).first) : base;
-      while (attr_base.ends_with('/')) attr_base.pop_back();
-      const auto reach_path = [&](std::string_view value) {
-        strip_leading_dot_slash(value);
-        if (auto reached = resolve_dots(under(attr_base, value))) {
-          linked.insert(std::move(*reached));
-        }
-      };
-      if (decl.path_attr) {
-        reach_path(*decl.path_attr);
-      } else {
-        const std::string name(unraw(decl.name));
-        linked.insert(under(base, name + ".rs"));
-        linked.insert(under(base, name + "/mod.rs"));
-      }
-      // Each `cfg_attr` path is the file read when its predicate holds; every one is reached.
-      for (const std::string& value : decl.cfg_paths) reach_path(value);
-    }
-  }
-
-  const auto preference = [](std::string_view path) {
-    const std::string_view name = split_last(path).second;
-    if (name == "mod.rs") return 0;
-    if (name == "main.rs" || name == "lib.rs") return 1;
-    return 2;
-  };
-
-  // The two best parent candidates of every child-module directory, by preference and then
-  // survey order: an orphan takes the best one that is not itself. Indexing once keeps the
-  // search linear in the number of files.
-  struct Best {
-    const SurveyedFile* first = nullptr;
-    const SurveyedFile* second = nullptr;
-  };
-  std::map<std::string, Best, std::less<>> parents;
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    const SurveyedFile& candidate = files[i];
-    Best& best = parents[dirs[i]];
-    const int rank = preference(candidate.path);
-    if (best.first == nullptr || rank < preference(best.first->path)) {
-      best.second = best.first;
-      best.first = &candidate;
-    } else if (best.second == nullptr || rank < preference(best.second->path)) {
-      best.second = &candidate;
-    }
-  }
-
+  const std::vector<std::string> dirs = child_dirs(files, manifest);
+  const std::set<std::string> linked = linked_paths(files, dirs, std::move(manifest));
+  const ParentIndex parents = best_parents(files, dirs);
   std::vector<Orphan> orphans;
   for (const SurveyedFile& file : files) {
     if (root_by_place(file.path) || linked.contains(file.path)) continue;
-    const auto [dir, name] = split_last(file.path);
-
-    std::string_view module = without_rs(name);
-    std::string_view target = dir;
-    if (module == "mod") {
-      std::tie(target, module) = split_last(dir);
-    }
-    const SurveyedFile* parent = nullptr;
-    if (const auto it = parents.find(target); it != parents.end()) {
-      parent = it->second.first != nullptr && it->second.first->path != file.path
-                   ? it->second.first
-                   : it->second.second;
-    }
-    orphans.push_back({file.path, "mod " + declared_ident(module) + ";",
-                       parent != nullptr ? parent->path : std::string()});
+    orphans.push_back(orphan_of(file, parents));
   }
   return orphans;
 }
