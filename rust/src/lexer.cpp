@@ -6,6 +6,8 @@
 // are lexed with an explicit stack, so nesting depth costs heap, never call stack.
 #include "lexer.hpp"
 
+#include <array>
+#include <bit>
 #include <cstring>
 #include <limits>
 
@@ -31,6 +33,108 @@ constexpr std::uint8_t kSkipCheck = lex_chars::kSpace | lex_chars::kNonAscii | l
 
 bool has(int b, std::uint8_t cls) { return b >= 0 && b < 128 && (kAscii[b] & cls) != 0; }
 bool octal(int b) { return b >= '0' && b <= '7'; }
+
+// ---------------------------------------------------------------------------------------------
+// Identifiers a word at a time, and their keywords
+
+constexpr std::uint64_t kOnes = 0x0101010101010101;
+constexpr std::uint64_t kHighBits = kOnes * 0x80;
+
+// The number of leading bytes of `word` (eight bytes of text, the first in the lowest byte) that
+// are ASCII letters, digits or '_', from 0 to 8. Each byte is tested in place: with its high bit
+// cleared, adding a constant below 0x81 never carries into the next byte, so the high bit of a
+// sum tells whether the byte reached a bound.
+constexpr unsigned ident_run(std::uint64_t word) {
+  const std::uint64_t low = word & ~kHighBits;
+  // Per byte, the high bit set when the low seven bits lie in [lo, hi].
+  const auto within = [](std::uint64_t v, unsigned lo, unsigned hi) {
+    return (v + kOnes * (0x80 - lo)) & ~(v + kOnes * (0x7f - hi));
+  };
+  // Setting bit 5 folds the capitals onto the small letters and moves no other byte into them.
+  const std::uint64_t word_bytes =
+      within(low, '0', '9') | within(low | kOnes * 0x20, 'a', 'z') | within(low, '_', '_');
+  const std::uint64_t stops = (~word_bytes | word) & kHighBits;  // non-ASCII bytes stop it too
+  return stops == 0 ? 8 : static_cast<unsigned>(std::countr_zero(stops)) / 8;
+}
+static_assert([] {
+  for (unsigned b = 0; b < 256; ++b) {
+    // Byte b among letters, first or sixth: the run is 8 when b is an identifier character,
+    // else the bytes before it.
+    const bool ident = b < 0x80 && (kAscii[b] & lex_chars::kIdentContinue) != 0;
+    const std::uint64_t letters = kOnes * 'Z';
+    if (ident_run((letters & ~std::uint64_t{0xff}) | b) != (ident ? 8u : 0u)) return false;
+    const std::uint64_t sixth = (letters & ~(std::uint64_t{0xff} << 40)) | std::uint64_t{b} << 40;
+    if (ident_run(sixth) != (ident ? 8u : 5u)) return false;
+  }
+  return true;
+}());
+
+// The keywords' spellings, indexed by Keyword.
+constexpr std::string_view kSpellings[] = {
+    "",
+#define KEYWORD(name, spelling, kind) spelling,
+#include "parser/keywords.def"
+#undef KEYWORD
+};
+
+// A word of at most eight bytes as one number, its first byte lowest, as a load of eight bytes
+// of text gives it once the bytes past the word are cleared.
+constexpr std::uint64_t packed_word(std::string_view s) {
+  std::uint64_t word = 0;
+  for (std::size_t k = 0; k < s.size(); ++k) {
+    word |= std::uint64_t{static_cast<unsigned char>(s[k])} << (8 * k);
+  }
+  return word;
+}
+
+// The keywords by a perfect hash of their packed spellings: (word * multiplier) >> 56 gives each
+// keyword a slot of its own among 256, so a lookup is one multiplication and one comparison. The
+// multiplier is searched for at compile time.
+struct KeywordTable {
+  std::uint64_t multiplier = 0;
+  std::array<std::uint64_t, 256> words{};  // 0 in an empty slot, which no word packs to
+  std::array<Keyword, 256> keywords{};
+
+  constexpr KeywordTable() {
+    std::uint64_t state = 0;
+    for (int attempt = 0; attempt < 1000000; ++attempt) {
+      // splitmix64: well-mixed odd multipliers.
+      state += 0x9E3779B97F4A7C15;
+      std::uint64_t z = state;
+      z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9;
+      z = (z ^ (z >> 27)) * 0x94D049BB133111EB;
+      multiplier = (z ^ (z >> 31)) | 1;
+      if (place()) return;
+    }
+    multiplier = 0;
+  }
+  constexpr bool place() {
+    words.fill(0);
+    keywords.fill(Keyword::None);
+    for (std::size_t k = 1; k < std::size(kSpellings); ++k) {
+      const std::uint64_t word = packed_word(kSpellings[k]);
+      const std::size_t slot = slot_of(word);
+      if (words[slot] != 0) return false;
+      words[slot] = word;
+      keywords[slot] = Keyword(k);
+    }
+    return true;
+  }
+  constexpr std::size_t slot_of(std::uint64_t word) const { return (word * multiplier) >> 56; }
+  constexpr Keyword find(std::uint64_t word) const {
+    const std::size_t slot = slot_of(word);
+    return words[slot] == word ? keywords[slot] : Keyword::None;
+  }
+};
+constexpr KeywordTable kKeywordTable;
+static_assert(kKeywordTable.multiplier != 0, "every keyword has a slot of its own");
+static_assert([] {
+  for (std::size_t k = 1; k < std::size(kSpellings); ++k) {
+    if (kSpellings[k].empty() || kSpellings[k].size() > 8) return false;
+    if (kKeywordTable.find(packed_word(kSpellings[k])) != Keyword(k)) return false;
+  }
+  return kKeywordTable.find(packed_word("selfish")) == Keyword::None;
+}());
 
 class Lexer {
  public:
@@ -66,11 +170,40 @@ class Lexer {
     return lex_chars::is_ident_start_uni(char_at(i, len)) ? len : 0;
   }
   bool ident_start_at(std::size_t i) const { return ident_start_length(i) != 0; }
+  // The bytes [i, i + 8) as one number, the first lowest; i + 8 <= n_.
+  std::uint64_t load_word(std::size_t i) const {
+    std::uint64_t word;
+    std::memcpy(&word, s_ + i, sizeof word);
+    if constexpr (std::endian::native == std::endian::big) word = std::byteswap(word);
+    return word;
+  }
   // The end of the XID_Continue characters from `i` on. The ASCII run is read inline; only a
   // non-ASCII character calls out.
   std::size_t ident_rest(std::size_t i) const {
     while (i < n_ && (kAscii[s_[i]] & lex_chars::kIdentContinue) != 0) ++i;
     return i < n_ && s_[i] >= 0x80 ? ident_rest_beyond_ascii(i) : i;
+  }
+  // ident_rest from an ASCII identifier character at `i`, eight bytes at a time while the text
+  // has eight more.
+  std::size_t ident_rest_ascii(std::size_t i) const {
+    while (n_ - i >= 8) {
+      const unsigned run = ident_run(load_word(i));
+      i += run;
+      if (run < 8) return s_[i] < 0x80 ? i : ident_rest_beyond_ascii(i);
+    }
+    return ident_rest(i);
+  }
+  // The keyword the `length` bytes at `begin` spell, if any.
+  Keyword keyword_at(std::size_t begin, std::size_t length) const {
+    if (length > 8) return Keyword::None;
+    std::uint64_t word = 0;
+    if (n_ - begin >= 8) {
+      word = load_word(begin);
+      if (length < 8) word &= (std::uint64_t{1} << (8 * length)) - 1;
+    } else {
+      for (std::size_t k = 0; k < length; ++k) word |= std::uint64_t{s_[begin + k]} << (8 * k);
+    }
+    return kKeywordTable.find(word);
   }
   std::size_t ident_rest_beyond_ascii(std::size_t i) const;
   std::size_t ident_not_raw(std::size_t i) const;
@@ -116,6 +249,16 @@ class Lexer {
     t.flags = flags;
     tokens_.push_back(t);
   }
+  // An identifier, tagged with the keyword it spells unless it is raw.
+  void push_ident(std::size_t begin, std::size_t end, bool raw) {
+    Token t;
+    t.begin = static_cast<std::uint32_t>(begin);
+    t.length = static_cast<std::uint32_t>(end - begin);
+    t.kind = TokenKind::Ident;
+    t.flags = raw ? Token::kRaw : 0;
+    t.keyword = raw ? Keyword::None : keyword_at(begin, end - begin);
+    tokens_.push_back(t);
+  }
   std::size_t push_literal(std::size_t begin, std::size_t end, LitKind kind) {
     if (end != kReject) push(TokenKind::Literal, begin, end - begin, std::uint8_t(kind));
     return end;
@@ -146,7 +289,8 @@ std::size_t Lexer::ident_rest_beyond_ascii(std::size_t i) const {
 // An identifier without the raw prefix: XID_Start or '_', then XID_Continue characters.
 std::size_t Lexer::ident_not_raw(std::size_t i) const {
   const std::size_t len = ident_start_length(i);
-  return len == 0 ? kReject : ident_rest(i + len);
+  if (len == 0) return kReject;
+  return s_[i] < 0x80 ? ident_rest_ascii(i) : ident_rest(i + len);
 }
 
 std::size_t Lexer::ident_any(std::size_t i, bool& raw) const {
@@ -610,8 +754,8 @@ std::size_t Lexer::leaf(std::size_t i) {
       if (has(b, lex_chars::kIdentStart)) {
         // The common identifier: an ASCII start other than the r, b and c of raw identifiers and
         // literal prefixes (their cases above) is an identifier as it stands.
-        e = ident_rest(i + 1);
-        push(TokenKind::Ident, i, e - i, 0);
+        e = ident_rest_ascii(i);
+        push_ident(i, e, false);
         return e;
       }
       break;
@@ -620,8 +764,7 @@ std::size_t Lexer::leaf(std::size_t i) {
   bool raw = false;
   e = ident(i, raw);
   if (e == kReject) return kReject;
-  const std::size_t begin = raw ? i + 2 : i;
-  push(TokenKind::Ident, begin, e - begin, 0, raw ? Token::kRaw : 0);
+  push_ident(raw ? i + 2 : i, e, raw);
   return e;
 }
 

@@ -15,6 +15,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "keyword.hpp"
+
 namespace rust {
 
 /// A temporary string. A function that keeps or returns a view into its text refuses one (its
@@ -68,6 +70,8 @@ struct Token {
   TokenKind kind = TokenKind::Punct;
   std::uint8_t detail = 0;  // Punct: the character; Open/Close: Delim; Literal: LitKind
   std::uint8_t flags = 0;
+  // Ident: the keyword it spells, read with the identifier (None when raw); None for the others.
+  Keyword keyword = Keyword::None;
 
   bool joint() const { return (flags & kJoint) != 0; }
   bool raw() const { return (flags & kRaw) != 0; }
