@@ -928,16 +928,21 @@ void walk_items(const rust::File& syntax, std::span<const std::uint32_t> items, 
 
 }  // namespace
 
-std::optional<SurveyedFile> survey_source(std::string_view path, std::string_view source) {
-  auto syntax = rust::parse_file(source);
-  if (!syntax) return std::nullopt;
+std::optional<SurveyedFile> survey_source(std::string_view path, std::string_view source,
+                                          rust::File& syntax) {
+  if (!rust::parse_file(source, syntax)) return std::nullopt;
   SurveyedFile file;
   file.path = std::string(path);
-  walk_items(*syntax,
-             std::span<const std::uint32_t>(syntax->item_lists)
-                 .subspan(syntax->root_first, syntax->root_count),
+  walk_items(syntax,
+             std::span<const std::uint32_t>(syntax.item_lists)
+                 .subspan(syntax.root_first, syntax.root_count),
              false, std::string(), file);
   return file;
+}
+
+std::optional<SurveyedFile> survey_source(std::string_view path, std::string_view source) {
+  rust::File syntax;
+  return survey_source(path, source, syntax);
 }
 
 std::expected<void, fsys::IoError> for_each_source(const std::string& root,
@@ -956,8 +961,9 @@ std::expected<void, fsys::IoError> for_each_source(const std::string& root,
 
 std::expected<std::vector<SurveyEntry>, fsys::IoError> survey_entries(const std::string& root) {
   std::vector<SurveyEntry> entries;
+  rust::File syntax;  // one file's tokens and records at a time, its storage reused
   auto walked = for_each_source(root, [&](std::string path, std::string_view source) {
-    auto file = survey_source(path, source);
+    auto file = survey_source(path, source, syntax);
     entries.push_back(SurveyEntry{std::move(path), std::move(file)});
   });
   if (!walked) return std::unexpected(walked.error());

@@ -138,10 +138,22 @@ static_assert([] {
 
 class Lexer {
  public:
-  explicit Lexer(std::string_view text)
-      : s_(reinterpret_cast<const unsigned char*>(text.data())), n_(text.size()), text_(text) {}
+  // Lexes `text` into `storage` (emptied, its capacity kept).
+  explicit Lexer(std::string_view text, TokenBuffer::Storage storage = {})
+      : s_(reinterpret_cast<const unsigned char*>(text.data())),
+        n_(text.size()),
+        text_(text),
+        tokens_(std::move(storage.tokens)),
+        synthetic_(std::move(storage.synthetic)) {}
 
-  std::expected<TokenBuffer, LexError> run();
+  // Lexes the whole text; on an error the tokens read so far are dropped.
+  std::expected<void, LexError> run() {
+    auto result = run_tokens();
+    if (!result) tokens_.clear();
+    return result;
+  }
+  // The tokens, once run.
+  TokenBuffer finish() && { return TokenBuffer(text_, std::move(synthetic_), std::move(tokens_)); }
 
   /// The position past the white space and ordinary comments at `i`: it stops at a doc comment
   /// and at a block comment that does not close. Kept inline in the token loop, which runs it
@@ -263,6 +275,7 @@ class Lexer {
     if (end != kReject) push(TokenKind::Literal, begin, end - begin, std::uint8_t(kind));
     return end;
   }
+  std::expected<void, LexError> run_tokens();
   LexError error(std::size_t offset, const char* message) const {
     return LexError{static_cast<std::uint32_t>(offset), message};
   }
@@ -782,12 +795,15 @@ const char* leaf_error(unsigned char b) {
   }
 }
 
-std::expected<TokenBuffer, LexError> Lexer::run() {
+std::expected<void, LexError> Lexer::run_tokens() {
   if (n_ >= std::numeric_limits<std::uint32_t>::max()) {
     return std::unexpected(error(0, "source text too large"));
   }
   tokens_.reserve(n_ / 4 + 16);
-  std::vector<std::uint32_t> open;  // indices of the Open tokens of the groups being lexed
+  // The Open tokens of the groups being lexed form a stack through their `partner`, which holds
+  // the index of the Open below until the group closes; kNoOpen ends it.
+  constexpr std::uint32_t kNoOpen = std::numeric_limits<std::uint32_t>::max();
+  std::uint32_t open = kNoOpen;
   std::size_t i = starts(0, kBom) ? kBom.size() : 0;
   for (;;) {
     // Most tokens follow one another directly or after one space: skip the call then.
@@ -801,8 +817,7 @@ std::expected<TokenBuffer, LexError> Lexer::run() {
     }
     if (i < n_ && s_[i] == '/' && doc_comment(i, i)) continue;
     if (i >= n_) {
-      if (!open.empty())
-        return std::unexpected(error(tokens_[open.back()].begin, "unclosed delimiter"));
+      if (open != kNoOpen) return std::unexpected(error(tokens_[open].begin, "unclosed delimiter"));
       break;
     }
     const unsigned char b = s_[i];
@@ -836,12 +851,14 @@ std::expected<TokenBuffer, LexError> Lexer::run() {
     }
     if (delim != Delim::None) {
       if (opening) {
-        open.push_back(static_cast<std::uint32_t>(tokens_.size()));
+        const auto o = static_cast<std::uint32_t>(tokens_.size());
         push(TokenKind::Open, i, 1, std::uint8_t(delim));
+        tokens_[o].partner = open;
+        open = o;
       } else {
-        if (open.empty()) return std::unexpected(error(i, "unexpected closing delimiter"));
-        const std::uint32_t o = open.back();
-        open.pop_back();
+        if (open == kNoOpen) return std::unexpected(error(i, "unexpected closing delimiter"));
+        const std::uint32_t o = open;
+        open = tokens_[o].partner;
         if (tokens_[o].delim() != delim) {
           return std::unexpected(error(i, "mismatched closing delimiter"));
         }
@@ -857,7 +874,7 @@ std::expected<TokenBuffer, LexError> Lexer::run() {
     if (e == kReject) return std::unexpected(error(i, leaf_error(b)));
     i = e;
   }
-  return TokenBuffer(text_, std::move(synthetic_), std::move(tokens_));
+  return {};
 }
 
 }  // namespace
@@ -873,6 +890,17 @@ std::string_view strip_file_prelude(std::string_view source) {
   return nl == std::string_view::npos ? source.substr(source.size()) : source.substr(nl);
 }
 
-std::expected<TokenBuffer, LexError> lex(std::string_view source) { return Lexer(source).run(); }
+std::expected<void, LexError> lex(std::string_view source, TokenBuffer& out) {
+  Lexer lexer(source, std::move(out).release());
+  auto result = lexer.run();
+  out = std::move(lexer).finish();
+  return result;
+}
+
+std::expected<TokenBuffer, LexError> lex(std::string_view source) {
+  TokenBuffer out;
+  if (auto lexed = lex(source, out); !lexed) return std::unexpected(std::move(lexed.error()));
+  return out;
+}
 
 }  // namespace rust

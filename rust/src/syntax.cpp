@@ -17,6 +17,19 @@
 
 namespace rust {
 
+void File::clear() {
+  marks.clear();
+  edits.clear();
+  parts.clear();
+  attrs.clear();
+  items.clear();
+  item_lists.clear();
+  use_nodes.clear();
+  use_lists.clear();
+  calls.clear();
+  attr_first = attr_count = root_first = root_count = 0;
+}
+
 std::string File::display(std::uint32_t token) const {
   std::string out;
   if (tokens[token].kind == TokenKind::Ident && tokens[token].raw()) out = "r#";

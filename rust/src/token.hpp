@@ -97,6 +97,21 @@ class TokenBuffer {
   const Token& operator[](std::uint32_t i) const { return tokens_[i]; }
   std::uint32_t size() const { return static_cast<std::uint32_t>(tokens_.size()); }
 
+  /// The storage of a buffer: its tokens and its own text.
+  struct Storage {
+    std::string synthetic;
+    std::vector<Token> tokens;
+  };
+  /// Hands the buffer's storage over, emptied but with its capacity kept, and leaves the buffer
+  /// empty: the lexer refills it with the tokens of another text, so that lexing many files one
+  /// after another into one buffer allocates for the largest only.
+  Storage release() && {
+    source_ = {};
+    synthetic_.clear();
+    tokens_.clear();
+    return Storage{std::move(synthetic_), std::move(tokens_)};
+  }
+
   /// The text of token `i`: an identifier's name (without "r#"), a literal as written, a
   /// punctuation or delimiter character.
   /// Inline for identifiers and literals, the texts the parser and the printers ask for most.

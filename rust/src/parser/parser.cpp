@@ -180,26 +180,41 @@ SourcePosition source_position(std::string_view text, std::uint32_t offset) {
   return at;
 }
 
-std::expected<File, ParseError> parse_file(std::string_view source) {
+std::expected<void, ParseError> parse_file(std::string_view source, File& file) {
   const std::string_view lexed_text = strip_file_prelude(source);
   const auto prelude = static_cast<std::uint32_t>(lexed_text.data() - source.data());
-  auto lexed = lex(lexed_text);
-  if (!lexed) {
+  file.clear();
+  if (auto lexed = lex(lexed_text, file.tokens); !lexed) {
     return std::unexpected(ParseError{prelude + lexed.error().offset, lexed.error().message});
   }
-  File file;
-  file.tokens = std::move(*lexed);
   parser::Parser parser(file);
   if (!parser.parse()) {
     const parser::Failure failure = parser.failure();
     return std::unexpected(ParseError{prelude + parser::offset_of(file.tokens, failure.token),
                                       parser::message(failure)});
   }
-  std::stable_sort(file.edits.begin(), file.edits.end(), [](const Edit& a, const Edit& b) {
+  // Both are mostly recorded in order already; a stable sort of a sorted range would change
+  // nothing but still allocate its buffer.
+  const auto by_first = [](const Edit& a, const Edit& b) {
     return a.first != b.first ? a.first < b.first : a.last > b.last;
-  });
-  std::stable_sort(file.calls.begin(), file.calls.end(),
-                   [](const CallSite& a, const CallSite& b) { return a.position < b.position; });
+  };
+  if (!std::is_sorted(file.edits.begin(), file.edits.end(), by_first)) {
+    std::stable_sort(file.edits.begin(), file.edits.end(), by_first);
+  }
+  const auto by_position = [](const CallSite& a, const CallSite& b) {
+    return a.position < b.position;
+  };
+  if (!std::is_sorted(file.calls.begin(), file.calls.end(), by_position)) {
+    std::stable_sort(file.calls.begin(), file.calls.end(), by_position);
+  }
+  return {};
+}
+
+std::expected<File, ParseError> parse_file(std::string_view source) {
+  File file;
+  if (auto parsed = parse_file(source, file); !parsed) {
+    return std::unexpected(std::move(parsed.error()));
+  }
   return file;
 }
 
