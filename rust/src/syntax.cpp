@@ -164,19 +164,17 @@ namespace {
 // Appends to a string through a cursor into its own storage: the string is grown ahead of the
 // writes, so a token's text is a copy of known size rather than an append that checks the
 // capacity, copies through a library call and terminates the string each time. The string takes
-// its final size in finish().
+// its final size in finish(). It grows as appends would grow it, so a string reserved for its
+// text keeps its storage.
 class Writer {
  public:
   explicit Writer(std::string& out) : out_(out), p_(out.data() + out.size()), end_(p_) {}
   Writer(const Writer&) = delete;
   Writer& operator=(const Writer&) = delete;
 
-  // Slack the cursor always leaves: room for a whole short copy (see text).
-  static constexpr std::size_t kSlack = 16;
-
-  // Makes room for `n` bytes and the slack.
+  // Makes room for `n` bytes.
   void room(std::size_t n) {
-    if (static_cast<std::size_t>(end_ - p_) < n + kSlack) grow(n + kSlack);
+    if (static_cast<std::size_t>(end_ - p_) < n) grow(n);
   }
   // These write into room made before.
   void put(char c) { *p_++ = c; }
@@ -185,11 +183,12 @@ class Writer {
     p_[1] = b;
     p_ += 2;
   }
-  // The `n` bytes at `text`, of which `readable` may be read: a copy of up to the slack reads and
-  // writes the slack's size at once.
+  // The `n` bytes at `text`, of which `readable` may be read: a short text is copied as one move
+  // of 16 bytes where both sides have them.
   void text(const char* text, std::size_t n, std::size_t readable) {
-    if (n <= kSlack && readable >= kSlack) {
-      std::memcpy(p_, text, kSlack);
+    constexpr std::size_t kMove = 16;
+    if (n <= kMove && readable >= kMove && end_ - p_ >= static_cast<std::ptrdiff_t>(kMove)) {
+      std::memcpy(p_, text, kMove);
     } else {
       std::memcpy(p_, text, n);
     }
@@ -205,7 +204,9 @@ class Writer {
  private:
   [[gnu::noinline]] void grow(std::size_t n) {
     const auto used = static_cast<std::size_t>(p_ - out_.data());
-    const std::size_t size = std::max(out_.capacity(), std::max(2 * used, used + n));
+    // The whole capacity while the text fits it, else twice as much, as an append grows it.
+    const std::size_t capacity = out_.capacity();
+    const std::size_t size = used + n <= capacity ? capacity : std::max(2 * capacity, used + n);
     out_.resize_and_overwrite(size, [](char*, std::size_t count) { return count; });
     p_ = out_.data() + used;
     end_ = out_.data() + out_.size();
