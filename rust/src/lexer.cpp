@@ -795,6 +795,35 @@ const char* leaf_error(unsigned char b) {
   }
 }
 
+// What a byte may begin, for the dispatch of the token loop.
+enum class Begins : std::uint8_t {
+  Leaf,   // what leaf() reads: literals, lifetimes, the r, b and c that may prefix them, errors
+  Space,  // white space, or a non-ASCII byte (white space, an identifier or an error)
+  Slash,  // a comment, or the punctuation
+  Word,   // an identifier from an ASCII letter or '_' (but r, b and c)
+  Punct,  // punctuation other than '/' and the quote
+  Paren,  // '(', or the error literal
+  Open,   // '[' or '{'
+  Close,  // ')', ']' or '}'
+};
+constexpr std::array<Begins, 256> kBegins = [] {
+  std::array<Begins, 256> t{};
+  for (int c = 0; c < 256; ++c) {
+    if ((kAscii[c] & (lex_chars::kSpace | lex_chars::kNonAscii)) != 0) {
+      t[c] = Begins::Space;
+    } else if ((kAscii[c] & lex_chars::kIdentStart) != 0 && c != 'r' && c != 'b' && c != 'c') {
+      t[c] = Begins::Word;
+    } else if ((kAscii[c] & kPunct) != 0 && c != '/' && c != '\'') {
+      t[c] = Begins::Punct;
+    }
+  }
+  t['/'] = Begins::Slash;
+  t['('] = Begins::Paren;
+  t['['] = t['{'] = Begins::Open;
+  t[')'] = t[']'] = t['}'] = Begins::Close;
+  return t;
+}();
+
 std::expected<void, LexError> Lexer::run_tokens() {
   if (n_ >= std::numeric_limits<std::uint32_t>::max()) {
     return std::unexpected(error(0, "source text too large"));
@@ -804,61 +833,63 @@ std::expected<void, LexError> Lexer::run_tokens() {
   // the index of the Open below until the group closes; kNoOpen ends it.
   constexpr std::uint32_t kNoOpen = std::numeric_limits<std::uint32_t>::max();
   std::uint32_t open = kNoOpen;
+  const auto delim_of = [](unsigned char b) {
+    return b == '(' || b == ')'   ? Delim::Paren
+           : b == '[' || b == ']' ? Delim::Bracket
+                                  : Delim::Brace;
+  };
   std::size_t i = starts(0, kBom) ? kBom.size() : 0;
-  for (;;) {
-    // Most tokens follow one another directly or after one space: skip the call then.
-    if (i < n_) {
-      const unsigned char b = s_[i];
-      if (b == ' ' && i + 1 < n_ && (kAscii[s_[i + 1]] & kSkipCheck) == 0) {
-        ++i;
-      } else if ((kAscii[b] & kSkipCheck) != 0) {
-        i = skip_whitespace(i);
-      }
-    }
-    if (i < n_ && s_[i] == '/' && doc_comment(i, i)) continue;
-    if (i >= n_) {
-      if (open != kNoOpen) return std::unexpected(error(tokens_[open].begin, "unclosed delimiter"));
-      break;
-    }
+  while (i < n_) {
     const unsigned char b = s_[i];
-    Delim delim = Delim::None;
-    bool opening = false;
-    switch (b) {
-      case '(':
+    switch (kBegins[b]) {
+      case Begins::Word: {
+        const std::size_t e = ident_rest_ascii(i);
+        push_ident(i, e, false);
+        i = e;
+        continue;
+      }
+      case Begins::Punct:
+        push(TokenKind::Punct, i, 1, b, punct_follows(i + 1) ? Token::kJoint : 0);
+        ++i;
+        continue;
+      case Begins::Space: {
+        // Most tokens follow one another directly or after one space: skip the call then.
+        if (b == ' ' && i + 1 < n_ && (kAscii[s_[i + 1]] & kSkipCheck) == 0) {
+          ++i;
+          continue;
+        }
+        const std::size_t e = skip_whitespace(i);
+        if (e == i) break;  // a non-ASCII character other than white space
+        i = e;
+        continue;
+      }
+      case Begins::Slash: {
+        // An ordinary comment is skipped, a doc comment becomes its attribute; what remains is
+        // the punctuation or a block comment that does not close.
+        const std::size_t e = skip_whitespace(i);
+        if (e != i) {
+          i = e;
+          continue;
+        }
+        if (doc_comment(i, i)) continue;
+        break;
+      }
+      case Begins::Paren:
         if (starts(i, kErrorLiteral)) break;
-        delim = Delim::Paren;
-        opening = true;
-        break;
-      case '[':
-        delim = Delim::Bracket;
-        opening = true;
-        break;
-      case '{':
-        delim = Delim::Brace;
-        opening = true;
-        break;
-      case ')':
-        delim = Delim::Paren;
-        break;
-      case ']':
-        delim = Delim::Bracket;
-        break;
-      case '}':
-        delim = Delim::Brace;
-        break;
-      default:
-        break;
-    }
-    if (delim != Delim::None) {
-      if (opening) {
+        [[fallthrough]];
+      case Begins::Open: {
         const auto o = static_cast<std::uint32_t>(tokens_.size());
-        push(TokenKind::Open, i, 1, std::uint8_t(delim));
+        push(TokenKind::Open, i, 1, std::uint8_t(delim_of(b)));
         tokens_[o].partner = open;
         open = o;
-      } else {
+        ++i;
+        continue;
+      }
+      case Begins::Close: {
         if (open == kNoOpen) return std::unexpected(error(i, "unexpected closing delimiter"));
         const std::uint32_t o = open;
         open = tokens_[o].partner;
+        const Delim delim = delim_of(b);
         if (tokens_[o].delim() != delim) {
           return std::unexpected(error(i, "mismatched closing delimiter"));
         }
@@ -866,14 +897,17 @@ std::expected<void, LexError> Lexer::run_tokens() {
         push(TokenKind::Close, i, 1, std::uint8_t(delim));
         tokens_[o].partner = c;
         tokens_[c].partner = o;
+        ++i;
+        continue;
       }
-      ++i;
-      continue;
+      case Begins::Leaf:
+        break;
     }
     const std::size_t e = leaf(i);
     if (e == kReject) return std::unexpected(error(i, leaf_error(b)));
     i = e;
   }
+  if (open != kNoOpen) return std::unexpected(error(tokens_[open].begin, "unclosed delimiter"));
   return {};
 }
 
