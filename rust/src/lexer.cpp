@@ -247,7 +247,8 @@ class Lexer {
   std::size_t float_literal(std::size_t i) const;
   std::size_t int_literal(std::size_t i) const;
 
-  bool punct_follows(std::size_t i) const;
+  // Read after every punctuation character.
+  [[gnu::always_inline]] inline bool punct_follows(std::size_t i) const;
   bool doc_comment(std::size_t i, std::size_t& next);
   std::size_t leaf(std::size_t i);
 
@@ -652,7 +653,7 @@ std::size_t Lexer::int_literal(std::size_t i) const {
 }
 
 // Whether a punctuation character starts at `i` (the '/' of a comment does not count).
-bool Lexer::punct_follows(std::size_t i) const {
+inline bool Lexer::punct_follows(std::size_t i) const {
   if (!has(at(i), kPunct)) return false;
   return !(s_[i] == '/' && (at(i + 1) == '/' || at(i + 1) == '*'));
 }
@@ -797,22 +798,23 @@ const char* leaf_error(unsigned char b) {
 
 // What a byte may begin, for the dispatch of the token loop.
 enum class Begins : std::uint8_t {
-  Leaf,   // what leaf() reads: literals, lifetimes, the r, b and c that may prefix them, errors
-  Space,  // white space, or a non-ASCII byte (white space, an identifier or an error)
-  Slash,  // a comment, or the punctuation
-  Word,   // an identifier from an ASCII letter or '_' (but r, b and c)
-  Punct,  // punctuation other than '/' and the quote
-  Paren,  // '(', or the error literal
-  Open,   // '[' or '{'
-  Close,  // ')', ']' or '}'
+  Leaf,    // what leaf() reads: literals, lifetimes, raw identifiers, errors
+  Space,   // white space, or a non-ASCII byte (white space, an identifier or an error)
+  Slash,   // a comment, or the punctuation
+  Word,    // an identifier from an ASCII letter or '_' (but r, b and c)
+  Prefix,  // r, b or c: an identifier, unless a raw identifier or a literal follows
+  Punct,   // punctuation other than '/' and the quote
+  Paren,   // '(', or the error literal
+  Open,    // '[' or '{'
+  Close,   // ')', ']' or '}'
 };
 constexpr std::array<Begins, 256> kBegins = [] {
   std::array<Begins, 256> t{};
   for (int c = 0; c < 256; ++c) {
     if ((kAscii[c] & (lex_chars::kSpace | lex_chars::kNonAscii)) != 0) {
       t[c] = Begins::Space;
-    } else if ((kAscii[c] & lex_chars::kIdentStart) != 0 && c != 'r' && c != 'b' && c != 'c') {
-      t[c] = Begins::Word;
+    } else if ((kAscii[c] & lex_chars::kIdentStart) != 0) {
+      t[c] = c == 'r' || c == 'b' || c == 'c' ? Begins::Prefix : Begins::Word;
     } else if ((kAscii[c] & kPunct) != 0 && c != '/' && c != '\'') {
       t[c] = Begins::Punct;
     }
@@ -842,6 +844,12 @@ std::expected<void, LexError> Lexer::run_tokens() {
   while (i < n_) {
     const unsigned char b = s_[i];
     switch (kBegins[b]) {
+      case Begins::Prefix: {
+        // Only r", r#, b", b', br, c" and cr may begin something else (see leaf()).
+        const int next = at(i + 1);
+        if (next == '"' || next == '#' || next == '\'' || next == 'r') break;
+        [[fallthrough]];
+      }
       case Begins::Word: {
         const std::size_t e = ident_rest_ascii(i);
         push_ident(i, e, false);
