@@ -152,6 +152,38 @@ TEST(LexTokens, IdentifiersCarryTheKeywordTheySpell) {
   }
 }
 
+// Lexing into a buffer reuses its storage; what it holds is the new text's tokens alone, and an
+// error leaves no tokens behind.
+TEST(LexTokens, ReusedBufferHoldsOnlyTheLastText) {
+  const std::vector<std::string> sources = {
+      "//! inner\n/// outer\nfn f(a: u8) -> u8 { a }",
+      "x ( y",  // does not lex
+      "mod m { struct S; }",
+      "/** block */ const C: &str = \"s\";",
+  };
+  rust::TokenBuffer reused;
+  for (const std::string& source : sources) {
+    const auto fresh = rust::lex(source);
+    const auto lexed = rust::lex(source, reused);
+    ASSERT_EQ(static_cast<bool>(lexed), static_cast<bool>(fresh)) << source;
+    if (!fresh) {
+      EXPECT_EQ(lexed.error().offset, fresh.error().offset) << source;
+      EXPECT_EQ(reused.size(), 0u) << source;
+      continue;
+    }
+    EXPECT_EQ(reused.synthetic(), fresh->synthetic()) << source;
+    ASSERT_EQ(reused.size(), fresh->size()) << source;
+    for (std::uint32_t i = 0; i < reused.size(); ++i) {
+      const rust::Token& a = reused[i];
+      const rust::Token& b = (*fresh)[i];
+      EXPECT_TRUE(a.begin == b.begin && a.length == b.length && a.partner == b.partner &&
+                  a.kind == b.kind && a.detail == b.detail && a.flags == b.flags &&
+                  a.keyword == b.keyword)
+          << source << ": token " << i;
+    }
+  }
+}
+
 TEST(LexTokens, DocCommentBecomesAttributeTokens) {
   auto buffer = rust::lex("//! in\n/// out\nfn");
   ASSERT_TRUE(buffer);
