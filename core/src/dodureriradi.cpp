@@ -985,6 +985,7 @@ std::expected<std::vector<SurveyEntry>, fsys::IoError> survey_entries(const std:
     auto file = survey_source(path, source, syntax);
     entries.push_back(SurveyEntry{std::move(path), std::move(file)});
   });
+  syntax = rust::File();  // its storage is not needed past the walk
   if (!walked) return std::unexpected(walked.error());
   std::stable_sort(entries.begin(), entries.end(),
                    [](const SurveyEntry& a, const SurveyEntry& b) { return a.path < b.path; });

@@ -6,6 +6,7 @@
 // are lexed with an explicit stack, so nesting depth costs heap, never call stack.
 #include "lexer.hpp"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -24,6 +25,9 @@ using lex_chars::kHex;
 using lex_chars::kPunct;
 
 constexpr std::size_t kReject = std::numeric_limits<std::size_t>::max();
+// What a reused buffer keeps whatever the size of the text: 256 KB of tokens and of own text.
+constexpr std::size_t kKeptTokens = std::size_t{1} << 14;
+constexpr std::size_t kKeptText = std::size_t{1} << 18;
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 // rustc's rendering of a macro expansion error, read as one literal.
 constexpr std::string_view kErrorLiteral = "(/*ERROR*/)";
@@ -830,7 +834,13 @@ std::expected<void, LexError> Lexer::run_tokens() {
   if (n_ >= std::numeric_limits<std::uint32_t>::max()) {
     return std::unexpected(error(0, "source text too large"));
   }
-  tokens_.reserve(n_ / 4 + 16);
+  // Storage kept from a far larger text is given back, so that a buffer reused from file to file
+  // holds about what the file at hand needs rather than what the largest one did.
+  const std::size_t want = n_ / 4 + 16;
+  if (tokens_.capacity() > std::max<std::size_t>(4 * want, kKeptTokens))
+    tokens_ = std::vector<Token>();
+  if (synthetic_.capacity() > std::max<std::size_t>(2 * n_, kKeptText)) synthetic_ = std::string();
+  tokens_.reserve(want);
   // The Open tokens of the groups being lexed form a stack through their `partner`, which holds
   // the index of the Open below until the group closes; kNoOpen ends it.
   constexpr std::uint32_t kNoOpen = std::numeric_limits<std::uint32_t>::max();

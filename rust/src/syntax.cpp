@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "utf8.hpp"
@@ -19,15 +20,24 @@
 namespace rust {
 
 void File::clear() {
-  marks.clear();
-  edits.clear();
-  parts.clear();
-  attrs.clear();
-  items.clear();
-  item_lists.clear();
-  use_nodes.clear();
-  use_lists.clear();
-  calls.clear();
+  // A record of a file far larger than most is given back rather than kept for the next.
+  const auto empty = [](auto& records) {
+    constexpr std::size_t kKept = std::size_t{1} << 16;  // bytes
+    if (records.capacity() * sizeof(records[0]) > kKept) {
+      records = std::remove_reference_t<decltype(records)>();
+    } else {
+      records.clear();
+    }
+  };
+  empty(marks);
+  empty(edits);
+  empty(parts);
+  empty(attrs);
+  empty(items);
+  empty(item_lists);
+  empty(use_nodes);
+  empty(use_lists);
+  empty(calls);
   attr_first = attr_count = root_first = root_count = 0;
 }
 
