@@ -2,8 +2,9 @@
 //
 // It reads the token rules of current Rust, rule for rule, so that token texts come out as the
 // printing rule of token.hpp gives them: the literal forms (and the corner cases of where a
-// number ends), the same spacing of punctuation, doc comments turned into doc attributes. Groups
-// are lexed with an explicit stack, so nesting depth costs heap, never call stack.
+// number ends), the same spacing of punctuation, doc comments turned into doc attributes. The
+// groups being lexed are stacked through their open tokens, so nesting depth costs no call stack.
+// Identifiers are read eight bytes at a time and tagged with the keyword they spell.
 #include "lexer.hpp"
 
 #include <algorithm>
