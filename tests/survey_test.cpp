@@ -10,6 +10,7 @@
 
 #include "dodureriradi.hpp"
 #include "support.hpp"
+#include "syntax.hpp"
 
 namespace {
 
@@ -233,6 +234,36 @@ TEST(SurveySource, EmptyFile) {
     EXPECT_EQ(file.attr_text, "") << source;
   }
   EXPECT_FALSE(dodureriradi::survey_source("a.rs", "fn f() {"));
+}
+
+// The survey walk parses every file into one syntax tree whose storage it reuses: nothing of a
+// file, nor of a file that failed halfway, may show in the record of the next.
+TEST(SurveySource, ReusedSyntaxTreeGivesFreshRecords) {
+  std::vector<std::string> sources = {
+      "//! Crate docs\n#![allow(x)]\nuse a::{b, c as d};\npub use e::f;\nmod m;\n"
+      "#[derive(Debug)]\npub struct S { #[serde(rename = \"t\")] x: u8 }\n"
+      "impl S { pub fn get(&self) -> u8 { self.x.max(1 + 2 * 3) } }\n"
+      "#[cfg(test)] mod tests { #[test] fn t() { match v { 1...2 => super::g::<'a, T>(0), _ => {} "
+      "} } }\n"
+      "fn g<T, 'a>(_: u8) where T: Clone { h(x.0.1, ..=1); }\n",
+      "fn f() {",                    // does not lex
+      "fn f() { let x = ; }",        // lexes, does not parse
+      "fn only() {}",                // smaller than the first
+      "/// doc\nenum E { A, B }\n",  // doc text again after a failure
+  };
+  // A long body whose tokens lie where the first file's edits were.
+  std::string body;
+  for (int k = 0; k < 40; ++k) body += "a(b, c::d); ";
+  sources.push_back("fn long() { " + body + "}");
+  ASSERT_TRUE(dodureriradi::survey_source("src/lib.rs", sources.front()));
+  rust::File syntax;
+  for (int round = 0; round < 2; ++round) {
+    for (const std::string& source : sources) {
+      EXPECT_EQ(dodureriradi::survey_source("src/lib.rs", source, syntax),
+                dodureriradi::survey_source("src/lib.rs", source))
+          << source;
+    }
+  }
 }
 
 TEST(SurveySource, VisibilityAndExposure) {

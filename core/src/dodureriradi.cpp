@@ -19,59 +19,71 @@ namespace dodureriradi {
 
 namespace {
 
-// The first occurrence of `from` in `s` at or after `pos`, as `find` gives it, but looked for by
-// the pattern's first character that is not a space: in token text the spaces are everywhere,
-// and a search led by them stops at each one.
-std::size_t find_step(std::string_view s, std::string_view from, std::size_t pos) {
-  const std::size_t anchor = from.find_first_not_of(' ');
-  const char* const data = s.data();
-  for (std::size_t at = pos + anchor; at < s.size(); ++at) {
-    const void* hit = std::memchr(data + at, from[anchor], s.size() - at);
-    if (hit == nullptr) break;
-    at = static_cast<std::size_t>(static_cast<const char*>(hit) - data);
-    const std::size_t start = at - anchor;
-    if (start + from.size() > s.size()) break;
-    std::size_t k = 0;
-    while (k < from.size() && data[start + k] == from[k]) ++k;
-    if (k == from.size()) return start;
+// Every tidying step removes one space beside a character: " :: " the spaces around a `::`, the
+// others the space before a character (" :" to ":") or after one ("< " to "<"). The characters
+// around a run of spaces never change, so whether a step removes a space from a run depends only
+// on its neighbours and on the run still having one; a run of k spaces thus loses min(k, the
+// steps that apply to it), and one pass over the runs does what the steps do in turn. This table
+// is what the pass reads from kTidySteps.
+struct TidyRules {
+  std::array<bool, 256> before{};  // a space before this character goes
+  std::array<bool, 256> after{};   // a space after this character goes
+  bool readable = true;            // the steps have the shape the pass assumes
+};
+constexpr TidyRules kTidyRules = [] {
+  TidyRules rules;
+  for (std::size_t k = 0; k < kTidySteps.size(); ++k) {
+    const auto [from, to] = kTidySteps[k];
+    if (k == 0) {
+      // First, so that it sees the text as given.
+      rules.readable = rules.readable && from == " :: " && to == "::";
+    } else if (from.size() == 2 && to.size() == 1 && from[0] == ' ' && from[1] == to[0] &&
+               to[0] != ' ') {
+      rules.before[static_cast<unsigned char>(to[0])] = true;
+    } else if (from.size() == 2 && to.size() == 1 && from[1] == ' ' && from[0] == to[0] &&
+               to[0] != ' ') {
+      rules.after[static_cast<unsigned char>(to[0])] = true;
+    } else {
+      rules.readable = false;
+    }
   }
-  return std::string_view::npos;
-}
-
-// Every occurrence of `from` replaced by the shorter `to`, scanning from the left without
-// overlap, in place: the text written never overtakes the text still to be searched.
-void replace_shrinking(std::string& s, std::string_view from, std::string_view to) {
-  std::size_t hit = find_step(s, from, 0);
-  if (hit == std::string::npos) return;
-  char* const data = s.data();
-  std::size_t read = 0;
-  std::size_t write = 0;
-  while (hit != std::string::npos) {
-    if (write != read) std::memmove(data + write, data + read, hit - read);
-    write += hit - read;
-    std::memcpy(data + write, to.data(), to.size());
-    write += to.size();
-    read = hit + from.size();
-    hit = find_step(s, from, read);
-  }
-  if (write != read) std::memmove(data + write, data + read, s.size() - read);
-  write += s.size() - read;
-  s.resize(write);
-}
+  return rules;
+}();
+static_assert(kTidyRules.readable, "tidy's single pass reads every step");
 
 }  // namespace
 
-// Each step is done in place by replace_shrinking, which would write past the text still to be
-// searched were a replacement longer than what it replaces.
-static_assert(std::ranges::all_of(kTidySteps,
-                                  [](const auto& step) {
-                                    return step.second.size() < step.first.size();
-                                  }),
-              "every tidy step shortens its text");
-
 std::string tidy(std::string_view input) {
-  std::string result(input);
-  for (const auto& [from, to] : kTidySteps) replace_shrinking(result, from, to);
+  std::string result;
+  result.resize_and_overwrite(input.size(), [input](char* out, std::size_t) {
+    const std::size_t n = input.size();
+    std::size_t written = 0;
+    // " :: " matches do not overlap: one may not begin before the end of the last, whose space
+    // after the `::` begins the next run.
+    std::size_t joined_end = 0;
+    std::size_t joined_space = std::string_view::npos;
+    std::size_t i = 0;
+    while (i < n) {
+      if (input[i] != ' ') {
+        out[written++] = input[i++];
+        continue;
+      }
+      std::size_t j = i + 1;  // the run of spaces is [i, j)
+      while (j < n && input[j] == ' ') ++j;
+      std::size_t removed = i == joined_space ? 1 : 0;
+      if (j + 2 < n && input[j] == ':' && input[j + 1] == ':' && input[j + 2] == ' ' &&
+          j - 1 >= joined_end) {
+        ++removed;
+        joined_end = j + 3;
+        joined_space = j + 2;
+      }
+      if (j < n && kTidyRules.before[static_cast<unsigned char>(input[j])]) ++removed;
+      if (i > 0 && kTidyRules.after[static_cast<unsigned char>(input[i - 1])]) ++removed;
+      for (std::size_t kept = j - i; kept > removed; --kept) out[written++] = ' ';
+      i = j;
+    }
+    return written;
+  });
   return result;
 }
 
@@ -1049,16 +1061,21 @@ void walk_items(const rust::File& syntax, std::span<const std::uint32_t> items, 
 
 }  // namespace
 
-std::optional<SurveyedFile> survey_source(std::string_view path, std::string_view source) {
-  auto syntax = rust::parse_file(source);
-  if (!syntax) return std::nullopt;
+std::optional<SurveyedFile> survey_source(std::string_view path, std::string_view source,
+                                          rust::File& syntax) {
+  if (!rust::parse_file(source, syntax)) return std::nullopt;
   SurveyedFile file;
   file.path = std::string(path);
-  walk_items(*syntax,
-             std::span<const std::uint32_t>(syntax->item_lists)
-                 .subspan(syntax->root_first, syntax->root_count),
+  walk_items(syntax,
+             std::span<const std::uint32_t>(syntax.item_lists)
+                 .subspan(syntax.root_first, syntax.root_count),
              false, std::string(), file);
   return file;
+}
+
+std::optional<SurveyedFile> survey_source(std::string_view path, std::string_view source) {
+  rust::File syntax;
+  return survey_source(path, source, syntax);
 }
 
 std::expected<void, fsys::IoError> for_each_source(const std::string& root,
@@ -1082,11 +1099,13 @@ std::expected<void, fsys::IoError> for_each_source(const std::string& root,
 
 std::expected<std::vector<SurveyEntry>, fsys::IoError> survey_entries(const std::string& root) {
   std::vector<SurveyEntry> entries;
+  rust::File syntax;  // one file's tokens and records at a time, its storage reused
   auto walked =
       for_each_source(root, [&](std::string path, std::optional<std::string_view> source) {
-        auto file = source ? survey_source(path, *source) : std::nullopt;
+        auto file = source ? survey_source(path, *source, syntax) : std::nullopt;
         entries.push_back(SurveyEntry{std::move(path), std::move(file)});
       });
+  syntax = rust::File();  // its storage is not needed past the walk
   if (!walked) return std::unexpected(walked.error());
   std::stable_sort(entries.begin(), entries.end(),
                    [](const SurveyEntry& a, const SurveyEntry& b) { return a.path < b.path; });

@@ -16,6 +16,10 @@
 #include "fsys.hpp"
 #include "keystone.hpp"
 
+namespace rust {
+struct File;
+}
+
 namespace dodureriradi {
 
 // ---------------------------------------------------------------------------------------------
@@ -96,6 +100,9 @@ std::expected<std::vector<SurveyedFile>, fsys::IoError> survey_dir(const std::st
 
 /// Parses one source text and records it under `path`; absent when the text does not parse.
 std::optional<SurveyedFile> survey_source(std::string_view path, std::string_view source);
+/// The same, parsing into `syntax`, whose storage is reused from one file to the next.
+std::optional<SurveyedFile> survey_source(std::string_view path, std::string_view source,
+                                          rust::File& syntax);
 
 /// One accepted .rs file of a survey walk: its path, and its record unless it does not parse.
 struct SurveyEntry {

@@ -238,7 +238,7 @@ bool Parser::item_by_keyword(Item& it) {
     return visibility(it.vis) && fn_item(it);
   }
   if (!inside(keyword)) return fail_at(keyword, Expected::Item);
-  switch (keywords_[keyword]) {
+  switch (keyword_at(keyword)) {
     case Keyword::Extern:
       return extern_item(it, keyword, inherited);
     case Keyword::Use:
