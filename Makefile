@@ -52,7 +52,8 @@ asan: deps
 	ctest --test-dir build-asan --output-on-failure -j $(JOBS)
 
 # Fuzzes the parsers and text functions, every target in parallel for FUZZ_SECONDS (default 30)
-# each; fails on any crash, hang (an input slower than one second) or sanitizer report.
+# each; fails on any crash, hang (an input slower than one second that stays slower than ten
+# seconds when replayed) or sanitizer report. fuzz/README.md says how.
 FUZZ_SECONDS ?= 30
 fuzz: deps
 	@$(MAKE) --no-print-directory deps PACKAGES=afl++

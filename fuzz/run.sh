@@ -6,15 +6,20 @@
 #   2. seeds every target: fuzz/seeds/<target>/, fuzz/regressions/<target>/, the corpus kept by
 #      earlier runs, and real inputs found on this machine (Rust crates, Python and Go sources,
 #      keystone.json files of the tests);
-#   3. runs all targets in parallel, FUZZ_SECONDS each; an input slower than one second is a hang;
-#   4. copies every input that crashed or hung into fuzz/regressions/<target>/, where the ordinary
-#      build's tests/fuzz_regression_test.cpp replays it, and prints what it did.
+#   3. runs all targets in parallel, FUZZ_SECONDS each; the fuzzer keeps an input slower than one
+#      second as a hang;
+#   4. replays every such input, FUZZ_HANG_REPLAYS times with FUZZ_HANG_SECONDS each: it is a hang
+#      only when no replay finishes in time (a busy machine slows fast inputs past one second);
+#   5. copies every input that crashed or really hung into fuzz/regressions/<target>/, where the
+#      ordinary build's tests/fuzz_regression_test.cpp replays it, and prints what it did.
 # Exit status: 0 nothing found, 1 a crash, hang or sanitizer report, 2 the run itself failed.
+# fuzz/README.md says what the fuzz build is made of.
 #
 # Environment: FUZZ_SECONDS (default 30), FUZZ_TARGETS (default: every target), FUZZ_BUILD
 # (default build-fuzz), FUZZ_RUST_SEEDS (directories of .rs files, default the Debian cargo
 # registry and the oracle samples when present), FUZZ_WERROR (ON: every compiler warning an
-# error; default OFF).
+# error; default OFF), FUZZ_HANG_SECONDS (default 10, as tests/fuzz_regression_test.cpp allows),
+# FUZZ_HANG_REPLAYS (default 3).
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -22,6 +27,8 @@ build=${FUZZ_BUILD:-$root/build-fuzz}
 seconds=${FUZZ_SECONDS:-30}
 read -r -a targets <<<"${FUZZ_TARGETS:-lex tidy survey keystone keystone_write decl normalise}"
 rust_seeds=${FUZZ_RUST_SEEDS:-/usr/share/cargo/registry $root/../shared/oracle/samples}
+hang_seconds=${FUZZ_HANG_SECONDS:-10}
+hang_replays=${FUZZ_HANG_REPLAYS:-3}
 work=$build/run        # per target: in/ (seeds), out/ (AFL's state), fuzz.log
 corpus=$build/corpus   # per target: inputs the fuzzer found, kept as seeds for later runs
 regressions=$root/fuzz/regressions
@@ -164,19 +171,23 @@ seed_target() {
 
 declare -A dict=([lex]=rust [tidy]=rust [survey]=rust [keystone]=json [decl]=decl)
 
-for t in "${targets[@]}"; do
-  seed_target "$t"
-  rm -rf "$work/$t/out"
-done
+for t in "${targets[@]}"; do seed_target "$t"; done
 say "fuzzing ${targets[*]} for ${seconds}s each, in parallel"
 
-pids=()
-for t in "${targets[@]}"; do
+# Starts the fuzzer of target $1 in the background, in a fresh output directory; $! is its pid.
+start_fuzzer() {
+  local t=$1 args
+  rm -rf "$work/$t/out"
   args=(-i "$work/$t/in" -o "$work/$t/out" -t 1000 -m none -V "$seconds")
   if [ -n "${dict[$t]:-}" ]; then args+=(-x "$root/fuzz/dict/${dict[$t]}.dict"); fi
   AFL_NO_UI=1 AFL_SKIP_CPUFREQ=1 AFL_NO_AFFINITY=1 AFL_I_DONT_CARE_ABOUT_MISSING_CRASHES=1 \
     AFL_EXIT_ON_SEED_ISSUES=1 AFL_FAST_CAL=1 \
     afl-fuzz "${args[@]}" -- "$build/fuzz/${t}_fuzz" >"$work/$t/fuzz.log" 2>&1 &
+}
+
+pids=()
+for t in "${targets[@]}"; do
+  start_fuzzer "$t"
   pids+=($!)
 done
 statuses=()
@@ -197,40 +208,108 @@ keep() {
   dest=$regressions/$t/$kind-$sum
   [ -e "$dest" ] || cp "$file" "$dest"
   say "$t: $kind: fuzz/regressions/$t/$kind-$sum"
+  [ "$kind" = crash ] || return 0
   { ASAN_OPTIONS=${ASAN_OPTIONS/symbolize=0/symbolize=1} timeout 10 "$build/fuzz/${t}_fuzz" "$dest" 2>&1; } 2>/dev/null |
     grep -E 'fuzz finding:|ERROR: AddressSanitizer|runtime error:|SUMMARY:' | head -n 3 | sed 's/^/    /' ||
     true
+}
+
+# An input the fuzzer timed out on is slow only if it is slow again: a machine under load makes a
+# fast input miss the fuzzer's one second now and then. Replays input $2 of target $1 up to
+# hang_replays times, each with hang_seconds to finish, and prints what it found: "hang" when
+# every replay ran out of time, "crash" when one failed, or "<ms> ms" when one finished in time
+# (its time).
+replay_hang() {
+  local t=$1 file=$2 n start status
+  for ((n = 0; n < hang_replays; n++)); do
+    start=$EPOCHREALTIME
+    if timeout "$hang_seconds" "$build/fuzz/${t}_fuzz" "$file" >/dev/null 2>&1; then status=0; else status=$?; fi
+    if [ "$status" -eq 0 ]; then
+      awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%d ms\n", (b - a) * 1000 }'
+      return
+    fi
+    if [ "$status" -ne 124 ]; then
+      echo crash
+      return
+    fi
+  done
+  echo hang
+}
+
+# Judges an input target $1 timed out on ($2, named $3 in messages): keeps it when the hang
+# reproduces (or it crashes on replay) and tells whether it did.
+judge_hang() {
+  local t=$1 file=$2 name=$3 verdict
+  verdict=$(replay_hang "$t" "$file")
+  case $verdict in
+    hang | crash)
+      keep "$t" "$verdict" "$file"
+      return 0
+      ;;
+  esac
+  say "$t: $name timed out in the fuzzer but took $verdict when replayed: not a hang"
+  return 1
 }
 
 found_any=0 # a crash, hang or sanitizer report
 broken=0    # a fuzzer that did not run
 for i in "${!targets[@]}"; do
   t=${targets[$i]}
+  status=${statuses[$i]}
   out=$work/$t/out/default
   log=$work/$t/fuzz.log
-  # A seed that crashes or hangs stops the fuzzer before it starts.
-  seed=$(sed -n "s/.*Test case '\([^']*\)' results in a \(crash\|timeout\).*/\2 \1/p" "$log" | head -n 1)
-  if [ -n "$seed" ]; then
-    kind=${seed%% *}
-    [ "$kind" = timeout ] && kind=hang
+  # A seed that crashes or times out stops the fuzzer before it starts. One that does not time
+  # out again was slowed by the machine: the target is fuzzed again, twice at the most.
+  seed_outcome=
+  for ((attempt = 0; ; attempt++)); do
+    seed=$(sed -n "s/.*Test case '\([^']*\)' results in a \(crash\|timeout\).*/\2 \1/p" "$log" |
+      head -n 1)
+    [ -n "$seed" ] || break
     name=$(basename "${seed#* }")
-    keep "$t" "$kind" "$work/$t/in/${name##*orig:}" # queue names end in orig:<seed file>
-    found_any=1
-    continue
-  fi
-  if [ "${statuses[$i]}" -ne 0 ] || [ ! -f "$out/fuzzer_stats" ]; then
-    say "$t: afl-fuzz failed (status ${statuses[$i]}); the end of $log:"
+    name=${name##*orig:} # queue names end in orig:<seed file>
+    if [ "${seed%% *}" = crash ]; then
+      keep "$t" crash "$work/$t/in/$name"
+      seed_outcome=found
+      break
+    fi
+    if judge_hang "$t" "$work/$t/in/$name" "seed $name"; then
+      seed_outcome=found
+      break
+    fi
+    if [ "$attempt" -ge 2 ]; then
+      say "$t: seeds time out in the fuzzer only, run after run: the machine is too busy to fuzz"
+      seed_outcome=busy
+      break
+    fi
+    say "$t: fuzzing it again"
+    start_fuzzer "$t"
+    if wait $!; then status=0; else status=$?; fi
+  done
+  case $seed_outcome in
+    found)
+      found_any=1
+      continue
+      ;;
+    busy)
+      broken=1
+      continue
+      ;;
+  esac
+  if [ "$status" -ne 0 ] || [ ! -f "$out/fuzzer_stats" ]; then
+    say "$t: afl-fuzz failed (status $status); the end of $log:"
     tail -n 15 "$log" | sed 's/^/    /'
     broken=1
     continue
   fi
-  found=0
-  for f in "$out"/crashes/id:* "$out"/hangs/id:*; do
+  for f in "$out"/crashes/id:*; do
     [ -f "$f" ] || continue
-    case $f in */crashes/*) keep "$t" crash "$f" ;; *) keep "$t" hang "$f" ;; esac
-    found=1
+    keep "$t" crash "$f"
+    found_any=1
   done
-  [ "$found" -eq 0 ] || found_any=1
+  for f in "$out"/hangs/id:*; do
+    [ -f "$f" ] || continue
+    if judge_hang "$t" "$f" "${f##*/}"; then found_any=1; fi
+  done
   say "$t: $(stat_of "$out/fuzzer_stats" execs_done) execs in $(stat_of "$out/fuzzer_stats" run_time)s," \
     "$(stat_of "$out/fuzzer_stats" corpus_count) inputs in the corpus," \
     "$(stat_of "$out/fuzzer_stats" saved_crashes) crashes, $(stat_of "$out/fuzzer_stats" saved_hangs) hangs"

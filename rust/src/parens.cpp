@@ -9,7 +9,8 @@
 // follows could be swallowed by them (their reach).
 #include "parens.hpp"
 
-#include "parser.hpp"
+#include <algorithm>
+#include <unordered_map>
 
 namespace rust::parens {
 namespace {
@@ -37,17 +38,49 @@ class Wraps {
  public:
   Wraps(std::span<const Node> nodes, std::vector<TokenRange>& out) : n_(nodes), out_(out) {}
 
+  // Walks the expression `e` from the outside in. Operator and postfix chains nest without limit
+  // on their left (`a + b + ...`, `x.f().g()...`): the walk calls itself for the first
+  // kRecursion levels only, and goes down a deeper subexpression with a stack of its own, in the
+  // same order, so that the depth costs no call stack.
   void print(std::uint32_t e, Place p) {
-    // Operator chains nest without limit on their left (`a + b + ...`); past this depth nothing
-    // more is looked at, so that a pathological file cannot exhaust the stack.
-    if (depth_ >= kMaxDepth) return;
-    ++depth_;
-    print_node(e, p);
-    --depth_;
+    if (depth_ < kRecursion) {
+      ++depth_;
+      print_node(e, p);
+      --depth_;
+      return;
+    }
+    print_stacked(e, p);
   }
 
  private:
-  static constexpr int kMaxDepth = 4 * kMaxNesting;
+  // print() below kRecursion levels; out of line, so that the frames of the levels above stay
+  // small.
+  [[gnu::noinline]] void print_stacked(std::uint32_t e, Place p) {
+    const int depth = depth_;
+    depth_ = kStacked;
+    pending_.push_back(Pending{e, false, p});
+    while (!pending_.empty()) {
+      const Pending next = pending_.back();
+      pending_.pop_back();
+      Place q = next.place;
+      if (next.wrapped) {
+        wrap(n_[next.e].first, n_[next.e].last);
+        q = kPlain;
+      }
+      // The operands print_node gives go on the stack in reverse, the first to print on top.
+      const std::size_t base = pending_.size();
+      print_node(next.e, q);
+      std::reverse(pending_.begin() + static_cast<std::ptrdiff_t>(base), pending_.end());
+    }
+    depth_ = depth;
+  }
+
+  // A subexpression still to print, in parentheses when `wrapped`.
+  struct Pending {
+    std::uint32_t e;
+    bool wrapped;
+    Place place;
+  };
 
   void print_node(std::uint32_t e, Place p) {
     const Node& x = n_[e];
@@ -60,7 +93,7 @@ class Wraps {
         attributed(x, p, [&](Place q) {
           const auto [prec, left] = left_operand(q, x.left, false, false, Precedence::Assign);
           sub(x.left, prec <= Precedence::Range, left);
-          print(x.right, right_place(q, false, false, Precedence::Assign));
+          sub(x.right, false, right_place(q, false, false, Precedence::Assign));
         });
         return;
       case Kind::Await:
@@ -96,7 +129,7 @@ class Wraps {
         });
         return;
       case Kind::Closure:
-        print(x.right, right_place(p, false, false, Precedence::Jump));
+        sub(x.right, false, right_place(p, false, false, Precedence::Jump));
         return;
       case Kind::Index: {
         const auto [prec, base] = left_operand(p, x.left, true, false, Precedence::Unambiguous);
@@ -129,7 +162,7 @@ class Wraps {
       }
       case Kind::Return:
       case Kind::Yield:
-        if (x.right != kNoNode) print(x.right, right_place(p, true, false, Precedence::Jump));
+        if (x.right != kNoNode) sub(x.right, false, right_place(p, true, false, Precedence::Jump));
         return;
       default:
         return;  // closed forms: what they hold prints as expressions of its own
@@ -138,7 +171,13 @@ class Wraps {
 
   void wrap(std::uint32_t first, std::uint32_t last) { out_.push_back(TokenRange{first, last}); }
 
+  // An operand of the node being printed, in parentheses when it `needs` them: printed after
+  // the operands given before it, each with all it holds.
   void sub(std::uint32_t e, bool needs, Place p) {
+    if (depth_ == kStacked) {
+      pending_.push_back(Pending{e, needs, p});
+      return;
+    }
     if (needs) {
       wrap(n_[e].first, n_[e].last);
       p = kPlain;
@@ -399,8 +438,50 @@ class Wraps {
   // Takes when the operator after it would be taken in by its rightmost part, Lost when
   // parentheses around the whole would do no good, None when nothing there takes an operator.
   // The levels count how far down the right side the look has gone.
+  //
+  // The look asks about one operand more than once (right_strength looks again at an operand
+  // whose own look said None), which in a chain such as `-..-..-..x = 1` makes the time
+  // exponential in its length. Once the walk has looked far more often than there are nodes,
+  // which an ordinary expression never does, the answers about expressions with a right operand
+  // are kept and given again. How deep the look goes is bounded by the parser's nesting limit:
+  // each step down a right operand is a level of nesting there.
   Reach right_reach(std::uint32_t e, Place p, Precedence prec, int none_level,
                     int lost_level) const {
+    if (n_[e].right == kNoNode || ++looks_ <= 4 * n_.size() + 256) {
+      return reach(e, p, prec, none_level, lost_level);
+    }
+    return kept_reach(e, p, prec, none_level, lost_level);
+  }
+
+  // right_reach once its answers are kept: out of line, so that the frames of an ordinary look
+  // stay small.
+  [[gnu::noinline]] Reach kept_reach(std::uint32_t e, Place p, Precedence prec, int none_level,
+                                     int lost_level) const {
+    const std::uint64_t key = reach_key(e, p, prec, none_level, lost_level);
+    if (const auto known = reached_.find(key); known != reached_.end()) return known->second;
+    const Reach r = reach(e, p, prec, none_level, lost_level);
+    reached_.emplace(key, r);
+    return r;
+  }
+
+  // The arguments of right_reach as one number. The levels are only compared with 1 and 2.
+  static_assert(static_cast<unsigned>(Precedence::Unambiguous) < 16, "a precedence fits 4 bits");
+  static std::uint64_t reach_key(std::uint32_t e, Place p, Precedence prec, int none_level,
+                                 int lost_level) {
+    std::uint64_t key = e;
+    for (const Precedence q : {p.before, p.after, prec}) key = key << 4 | static_cast<unsigned>(q);
+    for (const bool b :
+         {p.stmt, p.stmt_start, p.arm, p.arm_start, p.condition, p.condition_end, p.optional_start,
+          p.after_begins_expr, p.after_continues, p.after_opens_args}) {
+      key = key << 1 | static_cast<unsigned>(b);
+    }
+    for (const int level : {none_level, lost_level}) {
+      key = key << 2 | static_cast<unsigned>(std::clamp(level, 0, 3));
+    }
+    return key;
+  }
+
+  Reach reach(std::uint32_t e, Place p, Precedence prec, int none_level, int lost_level) const {
     const Node& x = n_[e];
     const bool by_prec = prec == Precedence::Assign || prec == Precedence::Compare ? prec <= p.after
                                                                                    : prec < p.after;
@@ -510,7 +591,15 @@ class Wraps {
 
   std::span<const Node> n_;
   std::vector<TokenRange>& out_;
+  // See print(): how deep the walk has called itself (kStacked while it uses pending_), and the
+  // subexpressions still to print below that depth.
+  static constexpr int kRecursion = 16;
+  static constexpr int kStacked = kRecursion + 1;
   int depth_ = 0;
+  std::vector<Pending> pending_;
+  // See right_reach(): how many looks went down a right operand, and the answers kept.
+  mutable std::size_t looks_ = 0;
+  mutable std::unordered_map<std::uint64_t, Reach> reached_;
 };
 
 Place place_of(Context context) {

@@ -246,32 +246,70 @@ class Printer {
   // Prints [a, b) with the edits from `it` on (those before it enclose the range). It runs for
   // every token of every function body the survey keeps, so everything it calls is inlined into
   // it, and the tokens up to the next edit are printed in a loop of their own.
+  //
+  // The edits that print ranges of their own, added parentheses and reordered lists, nest as
+  // deeply as the expressions and generics they come from: instead of calling itself for such a
+  // range, the walk keeps where to go on after it (see Resume), so that the depth costs no call
+  // stack.
   [[gnu::flatten]] void range_from(std::uint32_t a, std::uint32_t b,
                                    std::vector<Edit>::const_iterator it) {
     const auto end = f_.edits.end();
     std::uint32_t i = a;
-    while (i < b) {
-      while (it != end && it->first < i) ++it;
-      if (it == end || it->first > i) {
-        const std::uint32_t stop = it == end ? b : std::min(b, it->first);
-        do token(i++);
-        while (i < stop);
+    for (;;) {
+      while (i < b) {
+        while (it != end && it->first < i) ++it;
+        if (it == end || it->first > i) {
+          const std::uint32_t stop = it == end ? b : std::min(b, it->first);
+          do token(i++);
+          while (i < stop);
+          continue;
+        }
+        // The enclosing edit comes first; one that reaches past `b` belongs to an outer range. A
+        // verbatim token takes no edit but added parentheses.
+        auto e = it;
+        while (e != end && e->first == i &&
+               (e->last > b || ((f_.marks[i] & kMarkVerbatim) != 0 && e->kind != EditKind::Wrap))) {
+          ++e;
+        }
+        if (e != end && e->first == i) {
+          if (e->kind == EditKind::Wrap) {
+            // The edit's tokens inside parentheses, with the edits after it.
+            open(Delim::Paren);
+            resume_.push_back(Resume{&*e, it, b, 0});
+            b = e->last;
+            it = e + 1;
+          } else if (e->kind == EditKind::Reorder) {
+            // Its parts one after another, from the end of this (empty) range on.
+            resume_.push_back(Resume{&*e, it, b, 0});
+            b = i;
+          } else {
+            apply(*e);
+            i = e->last;
+          }
+          continue;
+        }
+        token(i);
+        ++i;
+      }
+      if (resume_.empty()) return;
+      Resume& r = resume_.back();
+      if (r.edit->kind == EditKind::Reorder && r.part < r.edit->part_count) {
+        const Part& p = f_.parts[r.edit->part_first + r.part++];
+        if (p.first == kNoToken) {
+          emit(",", true, false);
+        } else {
+          i = p.first;
+          b = p.last;
+          it = std::lower_bound(f_.edits.begin(), end, p.first,
+                                [](const Edit& e, std::uint32_t v) { return e.first < v; });
+        }
         continue;
       }
-      // The enclosing edit comes first; one that reaches past `b` belongs to an outer range. A
-      // verbatim token takes no edit but added parentheses.
-      auto e = it;
-      while (e != end && e->first == i &&
-             (e->last > b || ((f_.marks[i] & kMarkVerbatim) != 0 && e->kind != EditKind::Wrap))) {
-        ++e;
-      }
-      if (e != end && e->first == i) {
-        apply(e);
-        i = e->last;
-        continue;
-      }
-      token(i);
-      ++i;
+      if (r.edit->kind == EditKind::Wrap) close(Delim::Paren);
+      i = r.edit->last;
+      b = r.b;
+      it = r.it;
+      resume_.pop_back();
     }
   }
 
@@ -349,13 +387,11 @@ class Printer {
     return std::to_string(v);
   }
 
-  void apply(std::vector<Edit>::const_iterator at) {
-    const Edit& e = *at;
+  // An edit that prints no range of its own (range_from prints the others).
+  void apply(const Edit& e) {
     switch (e.kind) {
       case EditKind::Wrap:
-        open(Delim::Paren);
-        range_from(e.first, e.last, at + 1);
-        close(Delim::Paren);
+      case EditKind::Reorder:
         return;
       case EditKind::Delete:
         return;
@@ -388,18 +424,18 @@ class Printer {
         emit(":", true, false);
         token(e.first);
         return;
-      case EditKind::Reorder:
-        for (std::uint32_t k = 0; k < e.part_count; ++k) {
-          const Part& p = f_.parts[e.part_first + k];
-          if (p.first == kNoToken) {
-            emit(",", true, false);
-          } else {
-            range(p.first, p.last);
-          }
-        }
-        return;
     }
   }
+
+  // Where the walk goes on after the range of an edit it is printing: after `edit`, in the range
+  // that ends at `b`, with the edits from `it` on; for a reordered list, `part` is the next of
+  // its parts to print.
+  struct Resume {
+    const Edit* edit;
+    std::vector<Edit>::const_iterator it;
+    std::uint32_t b;
+    std::uint32_t part;
+  };
 
   const File& f_;
   const Token* tokens_;
@@ -408,6 +444,7 @@ class Printer {
   Writer out_;
   bool first_ = true;
   bool prev_joint_ = false;
+  std::vector<Resume> resume_;  // the edits being printed, innermost last
 };
 
 }  // namespace

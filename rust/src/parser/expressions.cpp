@@ -383,7 +383,13 @@ bool Parser::unary(bool allow_struct, ExprShape& out, std::uint32_t stmt_attrs) 
     // Attributes written right before a range with no start are refused (a statement's own
     // attributes were read before it and may precede one).
     if (pos_ > begin && is_op(pos_, "..")) return fail_at(begin, Expected::AttributesBeforeRange);
-    if (!operand(begin, attrs, from_stmt && prefix_count == 0, allow_struct, out)) return false;
+    // The operand lies inside its prefix operators, as many levels deeper (the loop's bound
+    // leaves room for them): a chain of prefixes and ranges `- -..- -..x` nests no deeper than
+    // any other expression.
+    depth_ += static_cast<int>(prefix_count);
+    const bool read = operand(begin, attrs, from_stmt && prefix_count == 0, allow_struct, out);
+    depth_ -= static_cast<int>(prefix_count);
+    if (!read) return false;
     // A verbatim expression keeps the attributes written right before it among its tokens (and
     // without attributes it leaves nothing recorded to drop).
     if (attributed && out.kind == ExprKind::Verbatim) drop_records(before_attrs, records());
@@ -941,6 +947,15 @@ bool Parser::expr_loop() {
       if (!expr(true)) return false;
     }
     if (!eat_op("=>")) return fail(Expected::Token, "=>");
+    // A body that is a match (after its attributes) comes back here through no other guard, so
+    // it counts as one level deeper; any other body passes the guard of a block or of a unary
+    // expression on its way.
+    std::uint32_t after_attrs = pos_;
+    while (is_punct(after_attrs, '#') && is_open(after_attrs + 1, Delim::Bracket)) {
+      after_attrs = tokens_[after_attrs + 1].partner + 1;
+    }
+    Nest nest(*this, is_keyword(after_attrs, Keyword::Match) ? 1 : 0);
+    if (!nest.ok) return false;
     ExprShape body;
     const std::uint32_t base = nodes_.size();
     if (!expr_early(body)) return false;

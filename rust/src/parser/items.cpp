@@ -561,6 +561,9 @@ bool Parser::named_fields() {
     if (!expect_punct(':')) return false;
     if (unnamed && (is_keyword(pos_, Keyword::Struct) ||
                     (is_keyword(pos_, Keyword::Union) && is_open(pos_ + 1, Delim::Brace)))) {
+      // The fields of an anonymous struct or union: one level deeper.
+      const Nest nest(*this);
+      if (!nest.ok) return false;
       const std::uint32_t begin = pos_;
       const Snapshot snap = snapshot();
       ++pos_;

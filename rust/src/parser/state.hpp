@@ -498,13 +498,17 @@ class Parser {
   // -------------------------------------------------------------------------------------------
   // Nesting and groups
 
-  // Nesting guard: too deep a nesting is a syntax error, never a stack overflow.
+  // Nesting guard: too deep a nesting is a syntax error, never a stack overflow. Every
+  // recursion of the grammar passes one; `levels` is how many levels deeper it goes.
   struct Nest {
     Parser& p;
+    int levels;
     bool ok;
-    explicit Nest(Parser& parser)
-        : p(parser), ok(++parser.depth_ <= kMaxNesting || parser.fail(Expected::TooDeep)) {}
-    ~Nest() { --p.depth_; }
+    explicit Nest(Parser& parser, int levels = 1)
+        : p(parser),
+          levels(levels),
+          ok((parser.depth_ += levels) <= kMaxNesting || parser.fail(Expected::TooDeep)) {}
+    ~Nest() { p.depth_ -= levels; }
   };
 
   // Enters the group opened at pos_ (which must be of delimiter `d`); `saved` keeps the outer end.
