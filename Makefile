@@ -9,7 +9,7 @@ PACKAGES = cmake ninja-build g++ libsimdjson-dev nlohmann-json3-dev libicu-dev l
 WERROR ?= OFF
 CONFIGURE = cmake -S . -G Ninja -DQK_WERROR=$(WERROR)
 
-.PHONY: build test golden demo install deps bench fuzz asan format-check clean
+.PHONY: build test golden demo install deps bench fuzz asan format-check tidy clean
 
 # Installs the Debian packages the build needs, only when one is missing.
 deps:
@@ -64,8 +64,18 @@ format-check:
 	@$(MAKE) --no-print-directory deps PACKAGES='clang-format git'
 	git ls-files -z '*.cpp' '*.hpp' '*.h' '*.cc' | xargs -0 clang-format --dry-run -Werror
 
+# clang-tidy (.clang-tidy at the root) over every C++ file of the project, in parallel; fails on
+# any warning. build-tidy/ is only configured, never built: its compile_commands.json also lists
+# the fuzz targets. The packaged clang-tidy 14 cannot read the code, so it is clang-tidy 19.
+tidy: deps
+	@$(MAKE) --no-print-directory deps PACKAGES=clang-tidy-19
+	cmake -S . -B build-tidy -G Ninja -DCMAKE_BUILD_TYPE=Release -DQK_FUZZ=ON >/dev/null
+	run-clang-tidy-19 -clang-tidy-binary clang-tidy-19 -p build-tidy -quiet -j $(JOBS) \
+	  '^$(CURDIR)/(rust|core|cli|tools|tests|bench|fuzz)/' >build-tidy/tidy.log 2>&1 || \
+	  { grep -E -A3 'warning:|error:' build-tidy/tidy.log; echo "clang-tidy: see build-tidy/tidy.log"; exit 1; }
+
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
-	rm -rf $(BUILD) build-asan
+	rm -rf $(BUILD) build-asan build-tidy

@@ -9,6 +9,7 @@
 // step that grows linearly shows the same figure in every column.
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -87,7 +88,8 @@ int main(int argc, char** argv) {
       column.bytes += sources[column.count].text.size();
       ++column.count;
     }
-    const std::vector<Source> slice(sources.begin(), sources.begin() + column.count);
+    const std::vector<Source> slice(sources.begin(),
+                                    sources.begin() + static_cast<std::ptrdiff_t>(column.count));
 
     std::vector<dodureriradi::SurveyedFile> files;
     for (const Source& s : slice) {

@@ -10,7 +10,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size >= 4 && std::memcmp(data, "heap", 4) == 0) {
     std::vector<std::uint8_t> block(data, data + size);
-    volatile std::uint8_t past = block.data()[size];  // one byte past the block
+    // One byte past the block, read through data() so that no library assertion stops it.
+    // NOLINTNEXTLINE(readability-simplify-subscript-expr)
+    volatile std::uint8_t past = block.data()[size];
     (void)past;
   }
   if (size >= 3 && std::memcmp(data, "int", 3) == 0) {

@@ -472,7 +472,7 @@ inline Finding check_keystone(std::string_view data) {
           return "the same document written otherwise reads differently: " + detail::quoted(form);
         }
       }
-    } catch (const nlohmann::json::exception&) {
+    } catch (const nlohmann::json::exception&) {  // NOLINT(bugprone-empty-catch)
       // A document that writer's own reader refuses (a number too large for a double) is not
       // rewritten.
     }

@@ -17,7 +17,6 @@ using dodureriradi::Liveness;
 using dodureriradi::RawCall;
 using dodureriradi::SurveyedFile;
 using dodureriradi::SurveyedFn;
-using dodureriradi::SurveyedType;
 
 SurveyedFn free_fn(std::string name, std::string signature, std::string body = "{ }",
                    bool is_pub = true) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <ranges>
 #include <string>
 #include <vector>
 
@@ -73,8 +74,8 @@ TEST(Walk, OrderOfDirectories) {
   EXPECT_EQ(walked(t.path(), {.nested = true}), nested);
   // Otherwise: the root's files first, then its subdirectories, the last listed first.
   std::vector<std::string> stacked{"f.rs"};
-  for (auto it = first_listed.rbegin(); it != first_listed.rend(); ++it) {
-    stacked.push_back(file_in(*it));
+  for (const std::string& name : std::views::reverse(first_listed)) {
+    stacked.push_back(file_in(name));
   }
   EXPECT_EQ(walked(t.path(), {}), stacked);
 }

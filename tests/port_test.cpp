@@ -1037,7 +1037,7 @@ TEST(LexicalMap, Text) {
   const std::string no_duplicates = "No duplicated top-level names across files.\n";
   const std::string header_of_nothing =
       " — 0 file(s) · 0 function(s) · 0 method(s) · 0 type(s)\n\n";
-  const auto rows_in = [](std::vector<std::pair<std::string, int>> names) {
+  const auto rows_in = [](const std::vector<std::pair<std::string, int>>& names) {
     std::vector<Sym> out;
     for (const auto& [name, n] : names) {
       for (const Sym& s : in_files(name, n)) out.push_back(s);

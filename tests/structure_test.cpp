@@ -34,7 +34,7 @@ SurveyedType type(std::string name, std::string kind, std::string vis = "") {
       .name = std::move(name), .kind = std::move(kind), .vis = std::move(vis), .is_pub = is_pub};
 }
 ModDecl decl(std::string name, std::string parent = "",
-             std::optional<std::string> path_attr = std::nullopt, std::string vis = "") {
+             std::optional<std::string> path_attr = std::nullopt, std::string_view vis = "") {
   return {.name = std::move(name),
           .parent = std::move(parent),
           .path_attr = std::move(path_attr),
@@ -486,7 +486,7 @@ TEST(Orphans, Parents) {
     const char* name;
     std::vector<std::string> survey;  // sorted by path
     structure::Orphan orphan;         // the orphan looked at (others may be reported too)
-    std::vector<std::string> roots = {};
+    std::vector<std::string> roots;
   };
   const Row rows[] = {
       {"mod.rs beats a file of the module's name",

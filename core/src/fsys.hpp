@@ -21,7 +21,7 @@ struct IoError {
   std::string message;
   /// The file or directory the failure is about, as text (bytes that are not UTF-8 as U+FFFD),
   /// when it is not the path the caller named: a file or directory met below a walk's root.
-  std::string path = {};
+  std::string path;
 
   /// "{path}: {message}", or the message alone when there is no path.
   std::string text() const;
