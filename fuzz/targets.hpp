@@ -5,7 +5,8 @@
 // Besides "no crash, no hang, no sanitizer report", each check holds the code to the properties
 // that must stand for every input: a lexed text prints to a text that lexes to the same tokens, a
 // keystone read back from its own JSON equals itself, a recogniser names only identifiers taken
-// from the line, a normalised name is a fixed point, and so on.
+// from the line, a normalised name is a fixed point, and so on. Where a property is "gives what
+// the plain version of the rule gives", the plain version is in oracles.hpp.
 #pragma once
 
 #include <algorithm>
@@ -22,9 +23,9 @@
 #include "keystone.hpp"
 #include "languages.hpp"
 #include "lexer.hpp"
+#include "oracles.hpp"
 #include "port.hpp"
 #include "text.hpp"
-#include "utf8.hpp"
 #include "validation.hpp"
 #include "waves.hpp"
 
@@ -75,145 +76,6 @@ inline bool first_is_whitespace(std::string_view s) {
   return text::is_whitespace(text::decode(s, pos));
 }
 
-/// Whether `s` is exactly one JSON value in the strict syntax of RFC 8259, with optional white
-/// space around it. Iterative, so nesting depth costs heap only. Written apart from the reader
-/// under test, to judge what it accepts.
-inline bool strict_json(std::string_view s) {
-  if (!text::is_utf8(s)) return false;
-  std::size_t i = 0;
-  const std::size_t n = s.size();
-  auto at = [&](std::size_t k) -> int { return k < n ? static_cast<unsigned char>(s[k]) : -1; };
-  auto ws = [&] {
-    while (i < n && (s[i] == ' ' || s[i] == '\t' || s[i] == '\n' || s[i] == '\r')) ++i;
-  };
-  auto hex4 = [&](std::size_t k, unsigned& v) {
-    v = 0;
-    for (std::size_t d = 0; d < 4; ++d) {
-      const int c = at(k + d);
-      const int digit = c < 0 ? -1 : utf8::hex_digit(static_cast<char>(c));
-      if (digit < 0) return false;
-      v = (v << 4) | static_cast<unsigned>(digit);
-    }
-    return true;
-  };
-  auto string = [&] {
-    if (at(i) != '"') return false;
-    ++i;
-    while (true) {
-      const int c = at(i);
-      if (c < 0x20) return false;  // end of text or an unescaped control character
-      ++i;
-      if (c == '"') return true;
-      if (c != '\\') continue;
-      const int e = at(i++);
-      if (e == 'u') {
-        unsigned v = 0;
-        if (!hex4(i, v)) return false;
-        i += 4;
-        if (v >= 0xDC00 && v <= 0xDFFF) return false;
-        if (v >= 0xD800 && v <= 0xDBFF) {
-          unsigned low = 0;
-          if (at(i) != '\\' || at(i + 1) != 'u' || !hex4(i + 2, low)) return false;
-          if (low < 0xDC00 || low > 0xDFFF) return false;
-          i += 6;
-        }
-      } else if (e != '"' && e != '\\' && e != '/' && e != 'b' && e != 'f' && e != 'n' &&
-                 e != 'r' && e != 't') {
-        return false;
-      }
-    }
-  };
-  auto digits = [&] {
-    const std::size_t from = i;
-    while (at(i) >= '0' && at(i) <= '9') ++i;
-    return i > from;
-  };
-  auto number = [&] {
-    if (at(i) == '-') ++i;
-    if (at(i) == '0') {
-      ++i;
-    } else if (at(i) >= '1' && at(i) <= '9') {
-      digits();
-    } else {
-      return false;
-    }
-    if (at(i) == '.') {
-      ++i;
-      if (!digits()) return false;
-    }
-    if (at(i) == 'e' || at(i) == 'E') {
-      ++i;
-      if (at(i) == '+' || at(i) == '-') ++i;
-      if (!digits()) return false;
-    }
-    return true;
-  };
-  auto word = [&](std::string_view w) {
-    if (s.substr(i, w.size()) != w) return false;
-    i += w.size();
-    return true;
-  };
-
-  std::vector<char> open;  // '{' or '[' per open container
-  enum class Want { Value, Key, After } want = Want::Value;
-  while (true) {
-    ws();
-    switch (want) {
-      case Want::Value: {
-        const int c = at(i);
-        if (c == '{' || c == '[') {
-          ++i;
-          ws();
-          if (at(i) == (c == '{' ? '}' : ']')) {
-            ++i;
-            want = Want::After;
-          } else {
-            open.push_back(static_cast<char>(c));
-            want = c == '{' ? Want::Key : Want::Value;
-          }
-          break;
-        }
-        bool ok = false;
-        if (c == '"') {
-          ok = string();
-        } else if (c == '-' || (c >= '0' && c <= '9')) {
-          ok = number();
-        } else if (c == 't') {
-          ok = word("true");
-        } else if (c == 'f') {
-          ok = word("false");
-        } else if (c == 'n') {
-          ok = word("null");
-        }
-        if (!ok) return false;
-        want = Want::After;
-        break;
-      }
-      case Want::Key:
-        if (!string()) return false;
-        ws();
-        if (at(i) != ':') return false;
-        ++i;
-        want = Want::Value;
-        break;
-      case Want::After: {
-        if (open.empty()) return i == n;
-        const int c = at(i);
-        if (c == ',') {
-          ++i;
-          want = open.back() == '{' ? Want::Key : Want::Value;
-        } else if (c == (open.back() == '{' ? '}' : ']')) {
-          ++i;
-          open.pop_back();
-        } else {
-          return false;
-        }
-        break;
-      }
-    }
-  }
-}
-
 /// The deepest nesting of arrays and objects in a JSON text (brackets inside strings not
 /// counted).
 inline std::size_t nesting_depth(std::string_view s) {
@@ -236,52 +98,6 @@ inline std::size_t nesting_depth(std::string_view s) {
     }
   }
   return deepest;
-}
-
-/// Name normalisation done by the rule's four steps, one after the other, on Unicode scalar
-/// values throughout (no shortcut for ASCII names).
-inline std::string reference_normalise(std::string_view name) {
-  std::vector<char32_t> chars;
-  for (std::size_t pos = 0; pos < name.size();) chars.push_back(text::decode(name, pos));
-  std::string out;
-  for (std::size_t i = 0; i < chars.size(); ++i) {
-    const char32_t c = chars[i];
-    if (!text::is_uppercase(c)) {
-      utf8::append(out, c);
-      continue;
-    }
-    if (i > 0) {
-      const char32_t prev = chars[i - 1];
-      const bool next_lower = i + 1 < chars.size() && text::is_lowercase(chars[i + 1]);
-      if (text::is_lowercase(prev) || (prev >= '0' && prev <= '9') ||
-          (text::is_uppercase(prev) && next_lower)) {
-        out += '_';
-      }
-    }
-    out += text::to_lower(c);
-  }
-  while (out.find("__") != std::string::npos) out = text::replace_all(out, "__", "_");
-  const std::size_t first = out.find_first_not_of('_');
-  out = first == std::string::npos ? "" : out.substr(first, out.find_last_not_of('_') - first + 1);
-  return text::to_lower(out);
-}
-
-/// Token-text tidying done the plain way: every non-overlapping occurrence from the left, one
-/// replacement after the other.
-inline std::string reference_tidy(std::string_view input) {
-  std::string s(input);
-  for (const auto& [from, to] : dodureriradi::kTidySteps) {
-    std::string out;
-    std::size_t pos = 0;
-    for (std::size_t hit; (hit = s.find(from, pos)) != std::string::npos;) {
-      out.append(s, pos, hit - pos);
-      out += to;
-      pos = hit + from.size();
-    }
-    out.append(s, pos);
-    s = std::move(out);
-  }
-  return s;
 }
 
 /// A token's text as printed: punctuation and delimiters by their character, identifiers and
@@ -419,7 +235,7 @@ inline Finding check_lex(std::string_view data) {
 inline Finding check_tidy(std::string_view data) {
   auto compare = [](std::string_view input) -> Finding {
     const std::string got = dodureriradi::tidy(input);
-    const std::string want = detail::reference_tidy(input);
+    const std::string want = oracle::tidy(input);
     if (got != want) {
       return "tidy of " + detail::quoted(input) + " gave " + detail::quoted(got) + " instead of " +
              detail::quoted(want);
@@ -450,9 +266,9 @@ inline Finding check_keystone(std::string_view data) {
   }
   const auto first = keystone::Keystone::deserialize(doc);
   if (!first) return {};
-  if (!detail::strict_json(doc)) return "read a text that is not strict JSON";
+  if (!oracle::strict_json(doc)) return "read a text that is not strict JSON";
   const std::string written = first->serialize();
-  if (!detail::strict_json(written)) return "wrote a text that is not strict JSON: " + written;
+  if (!oracle::strict_json(written)) return "wrote a text that is not strict JSON: " + written;
   if (written.ends_with('\n')) return "the written document ends with a line break";
   const auto second = keystone::Keystone::deserialize(written);
   if (!second) return "cannot read its own text (" + second.error().message + "): " + written;
@@ -478,7 +294,7 @@ inline Finding check_keystone(std::string_view data) {
     }
   }
 
-  if (!extra || !detail::strict_json(*extra)) return {};
+  if (!extra || !oracle::strict_json(*extra)) return {};
   const std::size_t brace = doc.find_first_not_of(" \t\n\r");
   if (brace == std::string_view::npos || doc[brace] != '{') return {};
   // Twice the same undeclared key: such keys may repeat.
@@ -538,7 +354,7 @@ inline Finding check_keystone_write(std::string_view data) {
   }
 
   const std::string written = k.serialize();
-  if (!detail::strict_json(written)) return "wrote a text that is not strict JSON: " + written;
+  if (!oracle::strict_json(written)) return "wrote a text that is not strict JSON: " + written;
   if (written.ends_with('\n')) return "the written document ends with a line break";
   const auto back = keystone::Keystone::deserialize(written);
   if (!back) return "cannot read its own text (" + back.error().message + "): " + written;
@@ -617,7 +433,7 @@ inline Finding check_normalise(std::string_view data) {
   const std::string norm = port::normalise_name(data);
   const std::string where =
       "normalise_name(" + detail::quoted(data) + ") = " + detail::quoted(norm);
-  if (const std::string want = detail::reference_normalise(data); norm != want) {
+  if (const std::string want = oracle::normalise_name(data); norm != want) {
     return where + " instead of " + detail::quoted(want);
   }
   if (!text::is_utf8(norm)) return where + ": not UTF-8";
