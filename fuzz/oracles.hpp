@@ -1,12 +1,16 @@
 // Oracles: plain, independent versions of rules the library implements for speed or in many
 // steps, written apart from the code they judge. The fuzz checks (targets.hpp) and the tests set
 // the library against them: the strict JSON syntax the keystone reader must keep to, name
-// normalisation and token-text tidying.
+// normalisation, token-text tidying, and which files a crate's roots and `mod` declarations
+// reach.
 #pragma once
 
 #include <cstddef>
+#include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "dodureriradi.hpp"
@@ -204,6 +208,162 @@ inline std::string tidy(std::string_view input) {
     s = std::move(out);
   }
   return s;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Crate roots and orphans
+
+/// A path split at its last '/': (directory, file name); the directory is empty without a '/'.
+inline std::pair<std::string_view, std::string_view> split_last(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos) return {{}, path};
+  return {path.substr(0, slash), path.substr(slash + 1)};
+}
+
+/// "a/b", or either alone when the other is empty.
+inline std::string joined(std::string_view a, std::string_view b) {
+  if (a.empty()) return std::string(b);
+  if (b.empty()) return std::string(a);
+  return std::string(a) + "/" + std::string(b);
+}
+
+/// A module identifier as a file or directory name: a raw identifier without its "r#".
+inline std::string_view unraw(std::string_view ident) {
+  return ident.starts_with("r#") ? ident.substr(2) : ident;
+}
+
+/// A crate root by its name or place: lib.rs, main.rs or build.rs, or a file directly inside a
+/// directory named examples, benches, tests or bin.
+inline bool root_by_place(std::string_view path) {
+  const auto [dir, name] = split_last(path);
+  const std::string_view holder = split_last(dir).second;
+  return name == "lib.rs" || name == "main.rs" || name == "build.rs" || holder == "examples" ||
+         holder == "benches" || holder == "tests" || holder == "bin";
+}
+
+/// The directory of the child modules a file declares: the file's own directory for mod.rs,
+/// lib.rs, main.rs and build.rs, for a crate root by place and for a root a manifest names;
+/// otherwise the directory named after the file ("src/foo.rs" gives "src/foo").
+inline std::string child_dir(std::string_view path, bool manifest_root) {
+  const auto [dir, name] = split_last(path);
+  const std::string_view stem = name.ends_with(".rs") ? name.substr(0, name.size() - 3) : name;
+  if (stem == "mod" || stem == "lib" || stem == "main" || stem == "build" || manifest_root ||
+      root_by_place(path)) {
+    return std::string(dir);
+  }
+  return joined(dir, stem);
+}
+
+/// A root text as it names a surveyed file: without its leading "./".
+inline std::string root_path(std::string_view root) {
+  while (root.starts_with("./")) root.remove_prefix(2);
+  return std::string(root);
+}
+
+/// The roots as the surveyed paths they name.
+inline std::set<std::string> root_paths(const std::vector<std::string>& roots) {
+  std::set<std::string> paths;
+  for (const std::string& root : roots) paths.insert(root_path(root));
+  return paths;
+}
+
+/// The file a path attribute's value reaches from the directory `from` (a path without empty
+/// components) when the value is a plain relative path: "." components dropped and each ".."
+/// taking back the component before it. None when it climbs above the tree, and for a value that
+/// is absolute or has an empty component, which this oracle does not judge.
+inline std::optional<std::string> path_attribute_target(std::string_view from,
+                                                        std::string_view value) {
+  while (value.starts_with("./")) value.remove_prefix(2);
+  if (value.empty() || value.starts_with('/') || value.ends_with('/') ||
+      value.find("//") != std::string_view::npos) {
+    return std::nullopt;
+  }
+  std::vector<std::string_view> kept;
+  const std::string whole = joined(from, value);
+  const std::string_view path = whole;
+  for (std::size_t start = 0;;) {
+    const std::size_t slash = path.find('/', start);
+    const std::string_view part = path.substr(start, slash - start);
+    if (part == "..") {
+      if (kept.empty()) return std::nullopt;
+      kept.pop_back();
+    } else if (part != ".") {
+      kept.push_back(part);
+    }
+    if (slash == std::string_view::npos) break;
+    start = slash + 1;
+  }
+  std::string out;
+  for (const std::string_view part : kept) out = joined(out, part);
+  return out;
+}
+
+/// Paths the `mod` declarations of a survey reach, whichever file declares them (an orphan's
+/// declarations count too). A declaration without a path attribute reaches "<name>.rs" and
+/// "<name>/mod.rs" (a raw name without its "r#") in its file's child-module directory and the
+/// directories of the inline modules around it; a path attribute, and every `cfg_attr` path,
+/// reaches its value from the declaring file's own directory at file level, from that
+/// child-module directory and the inline modules inside them (the values this oracle does not
+/// judge left out).
+inline std::set<std::string> reached_paths(const std::vector<dodureriradi::SurveyedFile>& files,
+                                           const std::vector<std::string>& roots) {
+  const std::set<std::string> manifest = root_paths(roots);
+  std::set<std::string> reached;
+  for (const dodureriradi::SurveyedFile& file : files) {
+    const std::string dir = child_dir(file.path, manifest.contains(file.path));
+    for (const dodureriradi::ModDecl& decl : file.mods) {
+      std::string inline_dirs;
+      for (std::size_t start = 0; !decl.parent.empty();) {
+        const std::size_t slash = decl.parent.find('/', start);
+        inline_dirs =
+            joined(inline_dirs, unraw(std::string_view(decl.parent).substr(start, slash - start)));
+        if (slash == std::string::npos) break;
+        start = slash + 1;
+      }
+      const std::string base = joined(dir, inline_dirs);
+      if (!decl.path_attr) {
+        const std::string name(unraw(decl.name));
+        reached.insert(joined(base, name + ".rs"));
+        reached.insert(joined(base, name + "/mod.rs"));
+      }
+      const std::string from =
+          inline_dirs.empty() ? std::string(split_last(file.path).first) : base;
+      std::vector<std::string> values = decl.cfg_paths;
+      if (decl.path_attr) values.push_back(*decl.path_attr);
+      for (const std::string& value : values) {
+        if (auto target = path_attribute_target(from, value)) reached.insert(std::move(*target));
+      }
+    }
+  }
+  return reached;
+}
+
+/// The values of the `path` keys in the target sections ([lib], [[bin]], [[test]], [[bench]],
+/// [[example]]) of a Cargo.toml text, in order, read line by line as the tool reads them: the
+/// text between a line's first two double quotes, or after its only one.
+inline std::vector<std::string> manifest_values(std::string_view manifest) {
+  std::vector<std::string> values;
+  bool in_target = false;
+  for (std::size_t start = 0; start <= manifest.size();) {
+    std::size_t end = manifest.find('\n', start);
+    if (end == std::string_view::npos) end = manifest.size();
+    const std::string_view line = text::trim(manifest.substr(start, end - start));
+    start = end + 1;
+    if (line.starts_with('[')) {
+      std::string_view name = line;
+      while (!name.empty() && (name.front() == '[' || name.front() == ']')) name.remove_prefix(1);
+      while (!name.empty() && (name.back() == '[' || name.back() == ']')) name.remove_suffix(1);
+      in_target =
+          name == "lib" || name == "bin" || name == "test" || name == "bench" || name == "example";
+    } else if (in_target && line.starts_with("path")) {
+      const std::size_t open = line.find('"');
+      if (open == std::string_view::npos) continue;
+      const std::size_t close = line.find('"', open + 1);
+      values.emplace_back(line.substr(
+          open + 1, close == std::string_view::npos ? std::string_view::npos : close - open - 1));
+    }
+  }
+  return values;
 }
 
 }  // namespace oracle

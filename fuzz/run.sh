@@ -145,6 +145,29 @@ seed_target() {
       mapfile -t files < <(find "$root/tests" -name '*.json' -type f | sort)
       add_seeds "$in" "${files[@]}"
       ;;
+    orphans)
+      # Real crates as fixtures (fuzz/fixture_tree.hpp): the Cargo.toml, then each .rs file under
+      # a "//- <path>" header with its body-less module declarations and path attributes only.
+      local dir crate n=0 f sources
+      mkdir -p "$work/$t/crates"
+      for dir in $rust_seeds; do
+        [ -d "$dir" ] || continue
+        while read -r crate; do
+          n=$((n + 1))
+          mapfile -t sources < <(find "$crate" -name '*.rs' -type f | sort)
+          {
+            cat "$crate/Cargo.toml"
+            for f in "${sources[@]:0:16}"; do # a fixture holds 16 files at the most
+              printf '//- %s\n' "${f#"$crate"/}"
+              grep -m 40 -E '^[[:space:]]*(#\[(path|cfg_attr)|(pub(\([^)]*\))? )?mod [A-Za-z0-9_#]+;)' "$f" ||
+                true
+            done
+          } >"$work/$t/crates/$n" 2>/dev/null
+        done < <(find "$dir" -mindepth 2 -maxdepth 2 -name Cargo.toml -type f -printf '%h\n' |
+          sort | sample 60)
+      done
+      add_seeds "$in" "$work/$t/crates"/*
+      ;;
     decl)
       # Runs of real source lines: Python's library, Go sources where installed.
       local py gosrc n=0 f

@@ -14,17 +14,23 @@
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 #include "dodureriradi.hpp"
+#include "fixture_tree.hpp"
+#include "fsys.hpp"
 #include "graph.hpp"
 #include "keystone.hpp"
 #include "languages.hpp"
 #include "lexer.hpp"
 #include "oracles.hpp"
 #include "port.hpp"
+#include "structure.hpp"
 #include "text.hpp"
 #include "validation.hpp"
 #include "waves.hpp"
@@ -547,6 +553,201 @@ inline Finding check_survey(std::string_view data) {
   return {};
 }
 
+namespace detail {
+
+/// Whether the manifest walk reads a Cargo.toml at `path`: none of its directories is named
+/// "target" or begins with '.'.
+inline bool manifest_is_read(std::string_view path) {
+  const auto [dir, name] = oracle::split_last(path);
+  if (name != "Cargo.toml") return false;
+  for (std::size_t start = 0; !dir.empty();) {
+    const std::size_t slash = dir.find('/', start);
+    const std::string_view part = dir.substr(start, slash - start);
+    if (part == "target" || part.starts_with('.')) return false;
+    if (slash == std::string_view::npos) break;
+    start = slash + 1;
+  }
+  return true;
+}
+
+/// The crate roots of the tree's manifests: one for each target path of each manifest the walk
+/// reads, UTF-8 with '/' separators; and a target path that names a file of the tree (as the
+/// system resolves it from the manifest's directory) gives that file's path.
+inline Finding check_roots(const FixtureTree& tree, const std::vector<std::string>& roots) {
+  for (const std::string& root : roots) {
+    if (!text::is_utf8(root)) return "root " + detail::quoted(root) + " is not UTF-8";
+    if (root.find('\\') != std::string::npos) {
+      return "root " + detail::quoted(root) + " holds a '\\'";
+    }
+  }
+  const auto real_root = fsys::real_path(tree.root());
+  if (!real_root) return "cannot resolve " + tree.root() + ": " + real_root.error().message;
+  std::size_t values = 0;
+  for (const auto& [path, text] : tree.files()) {
+    if (!manifest_is_read(path) || !text::is_utf8(text)) continue;
+    const std::string dir = oracle::joined(tree.root(), oracle::split_last(path).first);
+    for (const std::string& value : oracle::manifest_values(text)) {
+      ++values;
+      if (value.find('\0') != std::string::npos) continue;
+      const auto real = fsys::real_path(value.starts_with('/') ? value : dir + "/" + value);
+      std::error_code ec;
+      if (!real || !real->starts_with(*real_root + "/") ||
+          !std::filesystem::is_regular_file(*real, ec)) {
+        continue;
+      }
+      const std::string named = real->substr(real_root->size() + 1);
+      if (std::find(roots.begin(), roots.end(), named) == roots.end()) {
+        return path + ": the target path " + detail::quoted(value) + " names " +
+               detail::quoted(named) + ", which is not among the roots";
+      }
+    }
+  }
+  if (values != roots.size()) {
+    return std::to_string(values) + " target paths in the manifests, " +
+           std::to_string(roots.size()) + " roots";
+  }
+  return {};
+}
+
+/// The suggestion for one orphan of `files`: a declaration of the module its path names, and the
+/// best parent (the first in survey order of those whose child-module directory is the module's
+/// directory, mod.rs before main.rs and lib.rs before any other name), to which adding the
+/// declaration reaches the file and orphans no other.
+inline Finding check_suggestion(const std::vector<dodureriradi::SurveyedFile>& files,
+                                const std::vector<std::string>& roots,
+                                const std::vector<structure::Orphan>& orphans,
+                                const structure::Orphan& orphan) {
+  const std::string where = "orphan " + detail::quoted(orphan.path);
+  auto [dir, name] = oracle::split_last(orphan.path);
+  std::string_view module = name.ends_with(".rs") ? name.substr(0, name.size() - 3) : name;
+  if (module == "mod") std::tie(dir, module) = oracle::split_last(dir);
+  // No identifier names an empty module (a mod.rs at the top of the tree) or one that begins with
+  // "r#" (the raw prefix): the declaration holds the name as it is, which names another module or
+  // none, and is not tried.
+  const bool nameable = !module.empty() && !module.starts_with("r#");
+  std::string_view ident = orphan.declaration;
+  const bool framed = ident.starts_with("mod ") && ident.ends_with(';');
+  ident = framed ? ident.substr(4, ident.size() - 5) : std::string_view();
+  if (!framed || !(ident == module || (nameable && ident == "r#" + std::string(module)))) {
+    return where + ": the declaration " + detail::quoted(orphan.declaration) +
+           " does not name its module";
+  }
+  const std::set<std::string> root_set = oracle::root_paths(roots);
+  const auto preference = [](std::string_view path) {
+    const std::string_view file = oracle::split_last(path).second;
+    return file == "mod.rs" ? 0 : file == "main.rs" || file == "lib.rs" ? 1 : 2;
+  };
+  const dodureriradi::SurveyedFile* best = nullptr;
+  for (const dodureriradi::SurveyedFile& file : files) {
+    if (file.path == orphan.path ||
+        oracle::child_dir(file.path, root_set.contains(file.path)) != dir) {
+      continue;
+    }
+    if (best == nullptr || preference(file.path) < preference(best->path)) best = &file;
+  }
+  const std::string parent = best != nullptr ? best->path : "";
+  if (orphan.parent != parent) {
+    return where + ": parent " + detail::quoted(orphan.parent) + " instead of " +
+           detail::quoted(parent);
+  }
+  if (best == nullptr || !nameable) return {};
+  std::vector<dodureriradi::SurveyedFile> fixed = files;
+  fixed[static_cast<std::size_t>(best - files.data())].mods.push_back({.name = std::string(ident)});
+  for (const structure::Orphan& after : structure::find_orphans(fixed, roots)) {
+    if (after.path == orphan.path) {
+      return where + ": still an orphan with " + detail::quoted(orphan.declaration) + " in " +
+             detail::quoted(parent);
+    }
+    if (std::find_if(orphans.begin(), orphans.end(), [&](const structure::Orphan& o) {
+          return o.path == after.path;
+        }) == orphans.end()) {
+      return "adding " + detail::quoted(orphan.declaration) + " to " + detail::quoted(parent) +
+             " orphans " + detail::quoted(after.path);
+    }
+  }
+  return {};
+}
+
+/// The orphans of a survey: the same twice; surveyed files in survey order; none a crate root by
+/// name or place, a root or a file a declaration reaches; every other file when nothing is
+/// declared; each with a sound suggestion; a report of two lines an orphan (one for none), below
+/// a heading and a blank line, without control characters.
+inline Finding check_orphan_list(const std::vector<dodureriradi::SurveyedFile>& files,
+                                 const std::vector<std::string>& roots) {
+  const std::vector<structure::Orphan> orphans = structure::find_orphans(files, roots);
+  if (structure::find_orphans(files, roots) != orphans) return "two searches for orphans differ";
+  std::size_t next = 0;
+  for (const structure::Orphan& orphan : orphans) {
+    while (next < files.size() && files[next].path != orphan.path) ++next;
+    if (next++ == files.size()) {
+      return "orphan " + detail::quoted(orphan.path) +
+             " is no surveyed file or out of survey order";
+    }
+  }
+  const std::set<std::string> root_set = oracle::root_paths(roots);
+  const std::set<std::string> reached = oracle::reached_paths(files, roots);
+  for (const structure::Orphan& orphan : orphans) {
+    const std::string where = "orphan " + detail::quoted(orphan.path);
+    if (oracle::root_by_place(orphan.path)) return where + ": a crate root by name or place";
+    if (root_set.contains(orphan.path)) return where + ": a root a manifest names";
+    if (reached.contains(orphan.path)) return where + ": a declaration reaches it";
+  }
+  std::vector<dodureriradi::SurveyedFile> bare = files;
+  std::vector<std::string> want;
+  for (dodureriradi::SurveyedFile& file : bare) {
+    file.mods.clear();
+    if (!oracle::root_by_place(file.path) && !root_set.contains(file.path)) {
+      want.push_back(file.path);
+    }
+  }
+  std::vector<std::string> got;
+  for (const structure::Orphan& orphan : structure::find_orphans(bare, roots)) {
+    got.push_back(orphan.path);
+  }
+  if (got != want) {
+    return "without declarations, " + std::to_string(got.size()) + " orphans of " +
+           std::to_string(want.size()) + " files that are no root";
+  }
+  for (const structure::Orphan& orphan : orphans) {
+    if (Finding f = check_suggestion(files, roots, orphans, orphan); !f.empty()) return f;
+  }
+  const std::string report = structure::render_orphans(orphans);
+  if (!text::is_utf8(report)) return "the report is not UTF-8";
+  std::size_t lines = 0;
+  for (std::size_t start = 0; start < report.size(); ++lines) {
+    const std::size_t nl = report.find('\n', start);
+    if (nl == std::string::npos) return "the report does not end with a line break";
+    if (text::has_control(std::string_view(report).substr(start, nl - start))) {
+      return "a control character in the report line " +
+             detail::quoted(report.substr(start, nl - start));
+    }
+    start = nl + 1;
+  }
+  if (lines != (orphans.empty() ? 1 : 2 + 2 * orphans.size())) {
+    return "a report of " + std::to_string(lines) + " lines for " + std::to_string(orphans.size()) +
+           " orphans";
+  }
+  return {};
+}
+
+}  // namespace detail
+
+/// Crate roots and orphans, on a tree written from the input (fixture_tree.hpp gives its form):
+/// the Cargo.toml reader and the search for orphans never crash and give the same answer twice;
+/// the roots are one for each target path a manifest holds, and name the files of the tree those
+/// paths name (check_roots); the orphans are the surveyed files that are no root and that no
+/// declaration reaches, each with a suggestion that reaches it (check_orphan_list).
+inline Finding check_orphans(std::string_view data) {
+  const FixtureTree tree(data);
+  if (!tree.error().empty()) return "cannot write the tree: " + tree.error();
+  const std::vector<std::string> roots = structure::manifest_roots(tree.root());
+  if (structure::manifest_roots(tree.root()) != roots) return "two reads of the manifests differ";
+  if (Finding f = detail::check_roots(tree, roots); !f.empty()) return f;
+  const auto files = dodureriradi::survey_dir(tree.root());
+  if (!files) return "the survey failed: " + files.error().text();
+  return detail::check_orphan_list(*files, roots);
+}
+
 /// A fuzz target: its name (fuzz/<name>_fuzz.cpp, fuzz/seeds/<name>/, fuzz/regressions/<name>/)
 /// and its check.
 struct Target {
@@ -562,6 +763,7 @@ inline constexpr Target kTargets[] = {
     {"keystone_write", check_keystone_write},
     {"decl", check_decl},
     {"normalise", check_normalise},
+    {"orphans", check_orphans},
 };
 
 }  // namespace fuzz
