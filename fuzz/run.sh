@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Fuzzes the parsers and text functions for a bounded time and fails on any crash, hang or
 # sanitizer report:
-#   1. builds the fuzz targets (fuzz/<target>_fuzz.cpp) with AFL++ coverage, AddressSanitizer and
-#      UndefinedBehaviorSanitizer, and checks that both sanitizers really fire;
+#   1. builds the fuzz targets (every fuzz/<target>_fuzz.cpp but sanity_fuzz.cpp) with AFL++
+#      coverage, AddressSanitizer and UndefinedBehaviorSanitizer, and checks that both sanitizers
+#      really fire;
 #   2. seeds every target: fuzz/seeds/<target>/, fuzz/regressions/<target>/, the corpus kept by
 #      earlier runs, and real inputs found on this machine (Rust crates, Python and Go sources,
-#      keystone.json files of the tests);
+#      keystone.json files of the tests); a target's dictionary is the file its source names on a
+#      line "// Dictionary: fuzz/dict/<name>.dict";
 #   3. runs all targets in parallel, FUZZ_SECONDS each; the fuzzer keeps an input slower than one
 #      second as a hang;
 #   4. replays every such input, FUZZ_HANG_REPLAYS times with FUZZ_HANG_SECONDS each: it is a hang
@@ -25,7 +27,14 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${FUZZ_BUILD:-$root/build-fuzz}
 seconds=${FUZZ_SECONDS:-30}
-read -r -a targets <<<"${FUZZ_TARGETS:-lex tidy survey keystone keystone_write decl normalise}"
+# Every fuzz/<target>_fuzz.cpp is a target, but the sanitizer probe.
+all_targets=()
+for src in "$root"/fuzz/*_fuzz.cpp; do
+  t=${src##*/}
+  t=${t%_fuzz.cpp}
+  [ "$t" = sanity ] || all_targets+=("$t")
+done
+read -r -a targets <<<"${FUZZ_TARGETS:-${all_targets[*]}}"
 rust_seeds=${FUZZ_RUST_SEEDS:-/usr/share/cargo/registry $root/../shared/oracle/samples}
 hang_seconds=${FUZZ_HANG_SECONDS:-10}
 hang_replays=${FUZZ_HANG_REPLAYS:-3}
@@ -41,6 +50,9 @@ die() {
   exit 2
 }
 
+for t in "${targets[@]}"; do
+  [ -f "$root/fuzz/${t}_fuzz.cpp" ] || die "no fuzz target $t (fuzz/${t}_fuzz.cpp)"
+done
 command -v afl-fuzz >/dev/null || die "afl-fuzz not found (Debian package afl++)"
 afl_dir=${AFL_DIR:-/usr/lib/afl}
 [ -f "$afl_dir/libAFLDriver.a" ] || die "$afl_dir/libAFLDriver.a not found"
@@ -133,6 +145,29 @@ seed_target() {
       mapfile -t files < <(find "$root/tests" -name '*.json' -type f | sort)
       add_seeds "$in" "${files[@]}"
       ;;
+    orphans)
+      # Real crates as fixtures (fuzz/fixture_tree.hpp): the Cargo.toml, then each .rs file under
+      # a "//- <path>" header with its body-less module declarations and path attributes only.
+      local dir crate n=0 f sources
+      mkdir -p "$work/$t/crates"
+      for dir in $rust_seeds; do
+        [ -d "$dir" ] || continue
+        while read -r crate; do
+          n=$((n + 1))
+          mapfile -t sources < <(find "$crate" -name '*.rs' -type f | sort)
+          {
+            cat "$crate/Cargo.toml"
+            for f in "${sources[@]:0:16}"; do # a fixture holds 16 files at the most
+              printf '//- %s\n' "${f#"$crate"/}"
+              grep -m 40 -E '^[[:space:]]*(#\[(path|cfg_attr)|(pub(\([^)]*\))? )?mod [A-Za-z0-9_#]+;)' "$f" ||
+                true
+            done
+          } >"$work/$t/crates/$n" 2>/dev/null
+        done < <(find "$dir" -mindepth 2 -maxdepth 2 -name Cargo.toml -type f -printf '%h\n' |
+          sort | sample 60)
+      done
+      add_seeds "$in" "$work/$t/crates"/*
+      ;;
     decl)
       # Runs of real source lines: Python's library, Go sources where installed.
       local py gosrc n=0 f
@@ -169,17 +204,21 @@ seed_target() {
 # ---------------------------------------------------------------------------------------------
 # 3. Fuzz
 
-declare -A dict=([lex]=rust [tidy]=rust [survey]=rust [keystone]=json [decl]=decl)
+# The dictionary a target's source names, if any.
+dictionary_of() {
+  sed -n 's|^// Dictionary: \(fuzz/dict/.*\.dict\)$|\1|p' "$root/fuzz/${1}_fuzz.cpp" | head -n 1
+}
 
 for t in "${targets[@]}"; do seed_target "$t"; done
 say "fuzzing ${targets[*]} for ${seconds}s each, in parallel"
 
 # Starts the fuzzer of target $1 in the background, in a fresh output directory; $! is its pid.
 start_fuzzer() {
-  local t=$1 args
+  local t=$1 args dict
   rm -rf "$work/$t/out"
   args=(-i "$work/$t/in" -o "$work/$t/out" -t 1000 -m none -V "$seconds")
-  if [ -n "${dict[$t]:-}" ]; then args+=(-x "$root/fuzz/dict/${dict[$t]}.dict"); fi
+  dict=$(dictionary_of "$t")
+  if [ -n "$dict" ]; then args+=(-x "$root/$dict"); fi
   AFL_NO_UI=1 AFL_SKIP_CPUFREQ=1 AFL_NO_AFFINITY=1 AFL_I_DONT_CARE_ABOUT_MISSING_CRASHES=1 \
     AFL_EXIT_ON_SEED_ISSUES=1 AFL_FAST_CAL=1 \
     afl-fuzz "${args[@]}" -- "$build/fuzz/${t}_fuzz" >"$work/$t/fuzz.log" 2>&1 &

@@ -5,7 +5,8 @@
 // Besides "no crash, no hang, no sanitizer report", each check holds the code to the properties
 // that must stand for every input: a lexed text prints to a text that lexes to the same tokens, a
 // keystone read back from its own JSON equals itself, a recogniser names only identifiers taken
-// from the line, a normalised name is a fixed point, and so on.
+// from the line, a normalised name is a fixed point, and so on. Where a property is "gives what
+// the plain version of the rule gives", the plain version is in oracles.hpp.
 #pragma once
 
 #include <algorithm>
@@ -13,18 +14,24 @@
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 #include "dodureriradi.hpp"
+#include "fixture_tree.hpp"
+#include "fsys.hpp"
 #include "graph.hpp"
 #include "keystone.hpp"
 #include "languages.hpp"
 #include "lexer.hpp"
+#include "oracles.hpp"
 #include "port.hpp"
+#include "structure.hpp"
 #include "text.hpp"
-#include "utf8.hpp"
 #include "validation.hpp"
 #include "waves.hpp"
 
@@ -75,145 +82,6 @@ inline bool first_is_whitespace(std::string_view s) {
   return text::is_whitespace(text::decode(s, pos));
 }
 
-/// Whether `s` is exactly one JSON value in the strict syntax of RFC 8259, with optional white
-/// space around it. Iterative, so nesting depth costs heap only. Written apart from the reader
-/// under test, to judge what it accepts.
-inline bool strict_json(std::string_view s) {
-  if (!text::is_utf8(s)) return false;
-  std::size_t i = 0;
-  const std::size_t n = s.size();
-  auto at = [&](std::size_t k) -> int { return k < n ? static_cast<unsigned char>(s[k]) : -1; };
-  auto ws = [&] {
-    while (i < n && (s[i] == ' ' || s[i] == '\t' || s[i] == '\n' || s[i] == '\r')) ++i;
-  };
-  auto hex4 = [&](std::size_t k, unsigned& v) {
-    v = 0;
-    for (std::size_t d = 0; d < 4; ++d) {
-      const int c = at(k + d);
-      const int digit = c < 0 ? -1 : utf8::hex_digit(static_cast<char>(c));
-      if (digit < 0) return false;
-      v = (v << 4) | static_cast<unsigned>(digit);
-    }
-    return true;
-  };
-  auto string = [&] {
-    if (at(i) != '"') return false;
-    ++i;
-    while (true) {
-      const int c = at(i);
-      if (c < 0x20) return false;  // end of text or an unescaped control character
-      ++i;
-      if (c == '"') return true;
-      if (c != '\\') continue;
-      const int e = at(i++);
-      if (e == 'u') {
-        unsigned v = 0;
-        if (!hex4(i, v)) return false;
-        i += 4;
-        if (v >= 0xDC00 && v <= 0xDFFF) return false;
-        if (v >= 0xD800 && v <= 0xDBFF) {
-          unsigned low = 0;
-          if (at(i) != '\\' || at(i + 1) != 'u' || !hex4(i + 2, low)) return false;
-          if (low < 0xDC00 || low > 0xDFFF) return false;
-          i += 6;
-        }
-      } else if (e != '"' && e != '\\' && e != '/' && e != 'b' && e != 'f' && e != 'n' &&
-                 e != 'r' && e != 't') {
-        return false;
-      }
-    }
-  };
-  auto digits = [&] {
-    const std::size_t from = i;
-    while (at(i) >= '0' && at(i) <= '9') ++i;
-    return i > from;
-  };
-  auto number = [&] {
-    if (at(i) == '-') ++i;
-    if (at(i) == '0') {
-      ++i;
-    } else if (at(i) >= '1' && at(i) <= '9') {
-      digits();
-    } else {
-      return false;
-    }
-    if (at(i) == '.') {
-      ++i;
-      if (!digits()) return false;
-    }
-    if (at(i) == 'e' || at(i) == 'E') {
-      ++i;
-      if (at(i) == '+' || at(i) == '-') ++i;
-      if (!digits()) return false;
-    }
-    return true;
-  };
-  auto word = [&](std::string_view w) {
-    if (s.substr(i, w.size()) != w) return false;
-    i += w.size();
-    return true;
-  };
-
-  std::vector<char> open;  // '{' or '[' per open container
-  enum class Want { Value, Key, After } want = Want::Value;
-  while (true) {
-    ws();
-    switch (want) {
-      case Want::Value: {
-        const int c = at(i);
-        if (c == '{' || c == '[') {
-          ++i;
-          ws();
-          if (at(i) == (c == '{' ? '}' : ']')) {
-            ++i;
-            want = Want::After;
-          } else {
-            open.push_back(static_cast<char>(c));
-            want = c == '{' ? Want::Key : Want::Value;
-          }
-          break;
-        }
-        bool ok = false;
-        if (c == '"') {
-          ok = string();
-        } else if (c == '-' || (c >= '0' && c <= '9')) {
-          ok = number();
-        } else if (c == 't') {
-          ok = word("true");
-        } else if (c == 'f') {
-          ok = word("false");
-        } else if (c == 'n') {
-          ok = word("null");
-        }
-        if (!ok) return false;
-        want = Want::After;
-        break;
-      }
-      case Want::Key:
-        if (!string()) return false;
-        ws();
-        if (at(i) != ':') return false;
-        ++i;
-        want = Want::Value;
-        break;
-      case Want::After: {
-        if (open.empty()) return i == n;
-        const int c = at(i);
-        if (c == ',') {
-          ++i;
-          want = open.back() == '{' ? Want::Key : Want::Value;
-        } else if (c == (open.back() == '{' ? '}' : ']')) {
-          ++i;
-          open.pop_back();
-        } else {
-          return false;
-        }
-        break;
-      }
-    }
-  }
-}
-
 /// The deepest nesting of arrays and objects in a JSON text (brackets inside strings not
 /// counted).
 inline std::size_t nesting_depth(std::string_view s) {
@@ -236,52 +104,6 @@ inline std::size_t nesting_depth(std::string_view s) {
     }
   }
   return deepest;
-}
-
-/// Name normalisation done by the rule's four steps, one after the other, on Unicode scalar
-/// values throughout (no shortcut for ASCII names).
-inline std::string reference_normalise(std::string_view name) {
-  std::vector<char32_t> chars;
-  for (std::size_t pos = 0; pos < name.size();) chars.push_back(text::decode(name, pos));
-  std::string out;
-  for (std::size_t i = 0; i < chars.size(); ++i) {
-    const char32_t c = chars[i];
-    if (!text::is_uppercase(c)) {
-      utf8::append(out, c);
-      continue;
-    }
-    if (i > 0) {
-      const char32_t prev = chars[i - 1];
-      const bool next_lower = i + 1 < chars.size() && text::is_lowercase(chars[i + 1]);
-      if (text::is_lowercase(prev) || (prev >= '0' && prev <= '9') ||
-          (text::is_uppercase(prev) && next_lower)) {
-        out += '_';
-      }
-    }
-    out += text::to_lower(c);
-  }
-  while (out.find("__") != std::string::npos) out = text::replace_all(out, "__", "_");
-  const std::size_t first = out.find_first_not_of('_');
-  out = first == std::string::npos ? "" : out.substr(first, out.find_last_not_of('_') - first + 1);
-  return text::to_lower(out);
-}
-
-/// Token-text tidying done the plain way: every non-overlapping occurrence from the left, one
-/// replacement after the other.
-inline std::string reference_tidy(std::string_view input) {
-  std::string s(input);
-  for (const auto& [from, to] : dodureriradi::kTidySteps) {
-    std::string out;
-    std::size_t pos = 0;
-    for (std::size_t hit; (hit = s.find(from, pos)) != std::string::npos;) {
-      out.append(s, pos, hit - pos);
-      out += to;
-      pos = hit + from.size();
-    }
-    out.append(s, pos);
-    s = std::move(out);
-  }
-  return s;
 }
 
 /// A token's text as printed: punctuation and delimiters by their character, identifiers and
@@ -419,7 +241,7 @@ inline Finding check_lex(std::string_view data) {
 inline Finding check_tidy(std::string_view data) {
   auto compare = [](std::string_view input) -> Finding {
     const std::string got = dodureriradi::tidy(input);
-    const std::string want = detail::reference_tidy(input);
+    const std::string want = oracle::tidy(input);
     if (got != want) {
       return "tidy of " + detail::quoted(input) + " gave " + detail::quoted(got) + " instead of " +
              detail::quoted(want);
@@ -450,9 +272,9 @@ inline Finding check_keystone(std::string_view data) {
   }
   const auto first = keystone::Keystone::deserialize(doc);
   if (!first) return {};
-  if (!detail::strict_json(doc)) return "read a text that is not strict JSON";
+  if (!oracle::strict_json(doc)) return "read a text that is not strict JSON";
   const std::string written = first->serialize();
-  if (!detail::strict_json(written)) return "wrote a text that is not strict JSON: " + written;
+  if (!oracle::strict_json(written)) return "wrote a text that is not strict JSON: " + written;
   if (written.ends_with('\n')) return "the written document ends with a line break";
   const auto second = keystone::Keystone::deserialize(written);
   if (!second) return "cannot read its own text (" + second.error().message + "): " + written;
@@ -478,7 +300,7 @@ inline Finding check_keystone(std::string_view data) {
     }
   }
 
-  if (!extra || !detail::strict_json(*extra)) return {};
+  if (!extra || !oracle::strict_json(*extra)) return {};
   const std::size_t brace = doc.find_first_not_of(" \t\n\r");
   if (brace == std::string_view::npos || doc[brace] != '{') return {};
   // Twice the same undeclared key: such keys may repeat.
@@ -538,7 +360,7 @@ inline Finding check_keystone_write(std::string_view data) {
   }
 
   const std::string written = k.serialize();
-  if (!detail::strict_json(written)) return "wrote a text that is not strict JSON: " + written;
+  if (!oracle::strict_json(written)) return "wrote a text that is not strict JSON: " + written;
   if (written.ends_with('\n')) return "the written document ends with a line break";
   const auto back = keystone::Keystone::deserialize(written);
   if (!back) return "cannot read its own text (" + back.error().message + "): " + written;
@@ -617,7 +439,7 @@ inline Finding check_normalise(std::string_view data) {
   const std::string norm = port::normalise_name(data);
   const std::string where =
       "normalise_name(" + detail::quoted(data) + ") = " + detail::quoted(norm);
-  if (const std::string want = detail::reference_normalise(data); norm != want) {
+  if (const std::string want = oracle::normalise_name(data); norm != want) {
     return where + " instead of " + detail::quoted(want);
   }
   if (!text::is_utf8(norm)) return where + ": not UTF-8";
@@ -731,6 +553,201 @@ inline Finding check_survey(std::string_view data) {
   return {};
 }
 
+namespace detail {
+
+/// Whether the manifest walk reads a Cargo.toml at `path`: none of its directories is named
+/// "target" or begins with '.'.
+inline bool manifest_is_read(std::string_view path) {
+  const auto [dir, name] = oracle::split_last(path);
+  if (name != "Cargo.toml") return false;
+  for (std::size_t start = 0; !dir.empty();) {
+    const std::size_t slash = dir.find('/', start);
+    const std::string_view part = dir.substr(start, slash - start);
+    if (part == "target" || part.starts_with('.')) return false;
+    if (slash == std::string_view::npos) break;
+    start = slash + 1;
+  }
+  return true;
+}
+
+/// The crate roots of the tree's manifests: one for each target path of each manifest the walk
+/// reads, UTF-8 with '/' separators; and a target path that names a file of the tree (as the
+/// system resolves it from the manifest's directory) gives that file's path.
+inline Finding check_roots(const FixtureTree& tree, const std::vector<std::string>& roots) {
+  for (const std::string& root : roots) {
+    if (!text::is_utf8(root)) return "root " + detail::quoted(root) + " is not UTF-8";
+    if (root.find('\\') != std::string::npos) {
+      return "root " + detail::quoted(root) + " holds a '\\'";
+    }
+  }
+  const auto real_root = fsys::real_path(tree.root());
+  if (!real_root) return "cannot resolve " + tree.root() + ": " + real_root.error().message;
+  std::size_t values = 0;
+  for (const auto& [path, text] : tree.files()) {
+    if (!manifest_is_read(path) || !text::is_utf8(text)) continue;
+    const std::string dir = oracle::joined(tree.root(), oracle::split_last(path).first);
+    for (const std::string& value : oracle::manifest_values(text)) {
+      ++values;
+      if (value.find('\0') != std::string::npos) continue;
+      const auto real = fsys::real_path(value.starts_with('/') ? value : dir + "/" + value);
+      std::error_code ec;
+      if (!real || !real->starts_with(*real_root + "/") ||
+          !std::filesystem::is_regular_file(*real, ec)) {
+        continue;
+      }
+      const std::string named = real->substr(real_root->size() + 1);
+      if (std::find(roots.begin(), roots.end(), named) == roots.end()) {
+        return path + ": the target path " + detail::quoted(value) + " names " +
+               detail::quoted(named) + ", which is not among the roots";
+      }
+    }
+  }
+  if (values != roots.size()) {
+    return std::to_string(values) + " target paths in the manifests, " +
+           std::to_string(roots.size()) + " roots";
+  }
+  return {};
+}
+
+/// The suggestion for one orphan of `files`: a declaration of the module its path names, and the
+/// best parent (the first in survey order of those whose child-module directory is the module's
+/// directory, mod.rs before main.rs and lib.rs before any other name), to which adding the
+/// declaration reaches the file and orphans no other.
+inline Finding check_suggestion(const std::vector<dodureriradi::SurveyedFile>& files,
+                                const std::vector<std::string>& roots,
+                                const std::vector<structure::Orphan>& orphans,
+                                const structure::Orphan& orphan) {
+  const std::string where = "orphan " + detail::quoted(orphan.path);
+  auto [dir, name] = oracle::split_last(orphan.path);
+  std::string_view module = name.ends_with(".rs") ? name.substr(0, name.size() - 3) : name;
+  if (module == "mod") std::tie(dir, module) = oracle::split_last(dir);
+  // No identifier names an empty module (a mod.rs at the top of the tree) or one that begins with
+  // "r#" (the raw prefix): the declaration holds the name as it is, which names another module or
+  // none, and is not tried.
+  const bool nameable = !module.empty() && !module.starts_with("r#");
+  std::string_view ident = orphan.declaration;
+  const bool framed = ident.starts_with("mod ") && ident.ends_with(';');
+  ident = framed ? ident.substr(4, ident.size() - 5) : std::string_view();
+  if (!framed || !(ident == module || (nameable && ident == "r#" + std::string(module)))) {
+    return where + ": the declaration " + detail::quoted(orphan.declaration) +
+           " does not name its module";
+  }
+  const std::set<std::string> root_set = oracle::root_paths(roots);
+  const auto preference = [](std::string_view path) {
+    const std::string_view file = oracle::split_last(path).second;
+    return file == "mod.rs" ? 0 : file == "main.rs" || file == "lib.rs" ? 1 : 2;
+  };
+  const dodureriradi::SurveyedFile* best = nullptr;
+  for (const dodureriradi::SurveyedFile& file : files) {
+    if (file.path == orphan.path ||
+        oracle::child_dir(file.path, root_set.contains(file.path)) != dir) {
+      continue;
+    }
+    if (best == nullptr || preference(file.path) < preference(best->path)) best = &file;
+  }
+  const std::string parent = best != nullptr ? best->path : "";
+  if (orphan.parent != parent) {
+    return where + ": parent " + detail::quoted(orphan.parent) + " instead of " +
+           detail::quoted(parent);
+  }
+  if (best == nullptr || !nameable) return {};
+  std::vector<dodureriradi::SurveyedFile> fixed = files;
+  fixed[static_cast<std::size_t>(best - files.data())].mods.push_back({.name = std::string(ident)});
+  for (const structure::Orphan& after : structure::find_orphans(fixed, roots)) {
+    if (after.path == orphan.path) {
+      return where + ": still an orphan with " + detail::quoted(orphan.declaration) + " in " +
+             detail::quoted(parent);
+    }
+    if (std::find_if(orphans.begin(), orphans.end(), [&](const structure::Orphan& o) {
+          return o.path == after.path;
+        }) == orphans.end()) {
+      return "adding " + detail::quoted(orphan.declaration) + " to " + detail::quoted(parent) +
+             " orphans " + detail::quoted(after.path);
+    }
+  }
+  return {};
+}
+
+/// The orphans of a survey: the same twice; surveyed files in survey order; none a crate root by
+/// name or place, a root or a file a declaration reaches; every other file when nothing is
+/// declared; each with a sound suggestion; a report of two lines an orphan (one for none), below
+/// a heading and a blank line, without control characters.
+inline Finding check_orphan_list(const std::vector<dodureriradi::SurveyedFile>& files,
+                                 const std::vector<std::string>& roots) {
+  const std::vector<structure::Orphan> orphans = structure::find_orphans(files, roots);
+  if (structure::find_orphans(files, roots) != orphans) return "two searches for orphans differ";
+  std::size_t next = 0;
+  for (const structure::Orphan& orphan : orphans) {
+    while (next < files.size() && files[next].path != orphan.path) ++next;
+    if (next++ == files.size()) {
+      return "orphan " + detail::quoted(orphan.path) +
+             " is no surveyed file or out of survey order";
+    }
+  }
+  const std::set<std::string> root_set = oracle::root_paths(roots);
+  const std::set<std::string> reached = oracle::reached_paths(files, roots);
+  for (const structure::Orphan& orphan : orphans) {
+    const std::string where = "orphan " + detail::quoted(orphan.path);
+    if (oracle::root_by_place(orphan.path)) return where + ": a crate root by name or place";
+    if (root_set.contains(orphan.path)) return where + ": a root a manifest names";
+    if (reached.contains(orphan.path)) return where + ": a declaration reaches it";
+  }
+  std::vector<dodureriradi::SurveyedFile> bare = files;
+  std::vector<std::string> want;
+  for (dodureriradi::SurveyedFile& file : bare) {
+    file.mods.clear();
+    if (!oracle::root_by_place(file.path) && !root_set.contains(file.path)) {
+      want.push_back(file.path);
+    }
+  }
+  std::vector<std::string> got;
+  for (const structure::Orphan& orphan : structure::find_orphans(bare, roots)) {
+    got.push_back(orphan.path);
+  }
+  if (got != want) {
+    return "without declarations, " + std::to_string(got.size()) + " orphans of " +
+           std::to_string(want.size()) + " files that are no root";
+  }
+  for (const structure::Orphan& orphan : orphans) {
+    if (Finding f = check_suggestion(files, roots, orphans, orphan); !f.empty()) return f;
+  }
+  const std::string report = structure::render_orphans(orphans);
+  if (!text::is_utf8(report)) return "the report is not UTF-8";
+  std::size_t lines = 0;
+  for (std::size_t start = 0; start < report.size(); ++lines) {
+    const std::size_t nl = report.find('\n', start);
+    if (nl == std::string::npos) return "the report does not end with a line break";
+    if (text::has_control(std::string_view(report).substr(start, nl - start))) {
+      return "a control character in the report line " +
+             detail::quoted(report.substr(start, nl - start));
+    }
+    start = nl + 1;
+  }
+  if (lines != (orphans.empty() ? 1 : 2 + 2 * orphans.size())) {
+    return "a report of " + std::to_string(lines) + " lines for " + std::to_string(orphans.size()) +
+           " orphans";
+  }
+  return {};
+}
+
+}  // namespace detail
+
+/// Crate roots and orphans, on a tree written from the input (fixture_tree.hpp gives its form):
+/// the Cargo.toml reader and the search for orphans never crash and give the same answer twice;
+/// the roots are one for each target path a manifest holds, and name the files of the tree those
+/// paths name (check_roots); the orphans are the surveyed files that are no root and that no
+/// declaration reaches, each with a suggestion that reaches it (check_orphan_list).
+inline Finding check_orphans(std::string_view data) {
+  const FixtureTree tree(data);
+  if (!tree.error().empty()) return "cannot write the tree: " + tree.error();
+  const std::vector<std::string> roots = structure::manifest_roots(tree.root());
+  if (structure::manifest_roots(tree.root()) != roots) return "two reads of the manifests differ";
+  if (Finding f = detail::check_roots(tree, roots); !f.empty()) return f;
+  const auto files = dodureriradi::survey_dir(tree.root());
+  if (!files) return "the survey failed: " + files.error().text();
+  return detail::check_orphan_list(*files, roots);
+}
+
 /// A fuzz target: its name (fuzz/<name>_fuzz.cpp, fuzz/seeds/<name>/, fuzz/regressions/<name>/)
 /// and its check.
 struct Target {
@@ -746,6 +763,7 @@ inline constexpr Target kTargets[] = {
     {"keystone_write", check_keystone_write},
     {"decl", check_decl},
     {"normalise", check_normalise},
+    {"orphans", check_orphans},
 };
 
 }  // namespace fuzz

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "../fuzz/targets.hpp"
+#include "../fuzz/oracles.hpp"
 #include "dodureriradi.hpp"
 #include "drift.hpp"
 #include "fsys.hpp"
@@ -107,7 +107,7 @@ TEST(FastPaths, TidyLikeTheReplacementsInTurn) {
     level = std::move(next);
   }
   for (const std::string& text : texts) {
-    ASSERT_EQ(dodureriradi::tidy(text), fuzz::detail::reference_tidy(text)) << '"' << text << '"';
+    ASSERT_EQ(dodureriradi::tidy(text), oracle::tidy(text)) << '"' << text << '"';
   }
 }
 
@@ -296,13 +296,13 @@ TEST(FastPaths, NormaliseAsciiLikeTheUnicodeRule) {
       for (const char c : alphabet) next.push_back(shorter + c);
     }
     for (const std::string& name : next) {
-      ASSERT_EQ(port::normalise_name(name), fuzz::detail::reference_normalise(name)) << name;
+      ASSERT_EQ(port::normalise_name(name), oracle::normalise_name(name)) << name;
     }
     level = std::move(next);
   }
   // Names with non-ASCII characters keep the Unicode path.
   for (const char* name : {"ÉtéX", "aÉ", "ǅx", "İI", "ΣΑΣ"}) {
-    EXPECT_EQ(port::normalise_name(name), fuzz::detail::reference_normalise(name)) << name;
+    EXPECT_EQ(port::normalise_name(name), oracle::normalise_name(name)) << name;
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,35 @@ INSTANTIATE_TEST_SUITE_P(Fuzz, KeptInputs, testing::ValuesIn(fuzz::kTargets),
                          [](const testing::TestParamInfo<fuzz::Target>& info) {
                            return std::string(info.param.name);
                          });
+
+// Every fuzz/<target>_fuzz.cpp but the sanitizer probe is a target that run.sh fuzzes, so each
+// must run the check of its name and be listed in kTargets, which the test above replays; the
+// dictionary it names must exist.
+TEST(FuzzTargets, EverySourceIsListed) {
+  const std::string dir = QK_SOURCE_DIR "/fuzz";
+  const auto entries = fsys::list_dir(dir);
+  ASSERT_TRUE(entries.has_value()) << entries.error().message;
+  std::set<std::string> sources;
+  for (const fsys::DirEntry& e : *entries) {
+    const std::string_view suffix = "_fuzz.cpp";
+    if (!e.name.ends_with(suffix) || e.name == "sanity_fuzz.cpp") continue;
+    const std::string name = e.name.substr(0, e.name.size() - suffix.size());
+    sources.insert(name);
+    const std::string source = fsys::read_file(fsys::join(dir, e.name)).value_or("");
+    EXPECT_NE(source.find("QK_FUZZ_ENTRY(fuzz::check_" + name + ")"), std::string::npos)
+        << e.name << " does not run fuzz::check_" << name;
+    const std::string_view marker = "\n// Dictionary: ";
+    if (const std::size_t at = source.find(marker); at != std::string::npos) {
+      const std::size_t from = at + marker.size();
+      const std::string dict = source.substr(from, source.find('\n', from) - from);
+      EXPECT_TRUE(fsys::read_file(fsys::join(QK_SOURCE_DIR, dict)).has_value())
+          << e.name << " names the dictionary " << dict;
+    }
+  }
+  std::set<std::string> listed;
+  for (const fuzz::Target& target : fuzz::kTargets) listed.emplace(target.name);
+  EXPECT_EQ(sources, listed);
+}
 
 // Found by the keystone target: JSON parsers refuse numbers too large for a double, or integers
 // beyond 64 bits, which strict JSON allows; in an undeclared member they must be skipped like any
