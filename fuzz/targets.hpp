@@ -623,7 +623,7 @@ inline Finding check_suggestion(const std::vector<dodureriradi::SurveyedFile>& f
   if (module == "mod") std::tie(dir, module) = oracle::split_last(dir);
   // No identifier names an empty module (a mod.rs at the top of the tree) or one that begins with
   // "r#" (the raw prefix): the declaration holds the name as it is, which names another module or
-  // none, and is not tried.
+  // none, so no parent is offered for it.
   const bool nameable = !module.empty() && !module.starts_with("r#");
   std::string_view ident = orphan.declaration;
   const bool framed = ident.starts_with("mod ") && ident.ends_with(';');
@@ -645,7 +645,7 @@ inline Finding check_suggestion(const std::vector<dodureriradi::SurveyedFile>& f
     }
     if (best == nullptr || preference(file.path) < preference(best->path)) best = &file;
   }
-  const std::string parent = best != nullptr ? best->path : "";
+  const std::string parent = best != nullptr && nameable ? best->path : "";
   if (orphan.parent != parent) {
     return where + ": parent " + detail::quoted(orphan.parent) + " instead of " +
            detail::quoted(parent);

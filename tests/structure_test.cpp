@@ -557,6 +557,23 @@ TEST(Orphans, SuggestedDeclarations) {
   }
 }
 
+// A file that no `mod` declaration can name gets no parent, so no declaration that misses it is
+// suggested: a mod.rs at the top of the tree, and a stem beginning with "r#" (`mod r#b;` names b).
+TEST(Orphans, UnnameableModulesGetNoParent) {
+  const std::vector<std::string> rows[] = {
+      {"lib.rs", "mod.rs"},
+      {"src/lib.rs", "src/r#b.rs"},
+      {"src/lib.rs", "src/r#c/mod.rs"},
+  };
+  for (const auto& paths : rows) {
+    const std::vector<structure::Orphan> orphans =
+        structure::find_orphans({file(paths[0]), file(paths[1])}, {});
+    ASSERT_EQ(orphans.size(), 1u) << paths[1];
+    EXPECT_EQ(orphans[0].path, paths[1]);
+    EXPECT_EQ(orphans[0].parent, "") << paths[1];
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Crate roots from Cargo.toml
 

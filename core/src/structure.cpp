@@ -452,8 +452,12 @@ Orphan orphan_of(const SurveyedFile& file, const ParentIndex& parents) {
   if (module == "mod") {
     std::tie(target, module) = split_last(dir);
   }
+  // A mod.rs at the top of the tree has no module name, and a stem that begins with "r#" names
+  // another module once declared (`mod r#b;` reaches b.rs): no declaration in any parent reaches
+  // such a file, so none is suggested.
+  const bool nameable = !module.empty() && !module.starts_with("r#");
   const SurveyedFile* parent = nullptr;
-  if (const auto it = parents.find(target); it != parents.end()) {
+  if (const auto it = parents.find(target); nameable && it != parents.end()) {
     parent = it->second.first != nullptr && it->second.first->path != file.path ? it->second.first
                                                                                 : it->second.second;
   }
