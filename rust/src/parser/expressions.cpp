@@ -240,7 +240,7 @@ bool Parser::expr_operators(ExprShape& lhs, bool allow_struct, Precedence base) 
     } else if (Precedence::Cast >= base && is_keyword(pos_, Keyword::As)) {
       ++pos_;
       const std::uint32_t type_first = pos_;
-      if (!type(false)) return false;
+      if (!type(TypePlus::Ends)) return false;
       if (is_dot_or_try(pos_) || is_open(pos_, Delim::Bracket) || is_open(pos_, Delim::Paren)) {
         return fail(Expected::CastBeforePostfix);
       }
@@ -813,7 +813,7 @@ bool Parser::builtin_call() {
     if (!pat_single(shape)) return false;
     if (is_punct(pos_, ':')) {
       ++pos_;
-      if (!type(true)) return false;
+      if (!type()) return false;
     } else if (attrs < pattern && is_keyword(pattern, Keyword::Box)) {
       // An untyped parameter keeps its attributes on its pattern, which a box pattern, kept as
       // read, has no place for: they are dropped.
@@ -831,7 +831,7 @@ bool Parser::builtin_call() {
   std::uint16_t flags = parens::kDefaultOutput;
   if (is_op(pos_, "->")) {
     eat_op("->");
-    if (!type(true)) return false;
+    if (!type()) return false;
     body.start = pos_;
     if (!block()) return false;
     body.node = record_node(NodeKind::Block, body.start);

@@ -65,7 +65,7 @@ bool Parser::signature(bool allow_safe, bool* safe, std::uint32_t* name) {
   if (!enter(Delim::Paren, saved)) return false;
   if (!fn_args()) return false;
   if (!leave(saved)) return false;
-  if (!return_type(true)) return false;
+  if (!return_type()) return false;
   return where_clause(anchor);
 }
 
@@ -103,17 +103,17 @@ bool Parser::fn_args() {
       ++pos_;  // self
       if (!reference && is_punct(pos_, ':')) {
         ++pos_;
-        if (!type(true)) return false;
+        if (!type()) return false;
       }
     } else if (is_ident(pos_) && is_punct(pos_ + 1, '<')) {
       // An anonymous parameter of the 2015 edition, `a<b>`: a type printed as `_: a<b>`.
       edit(pos_, pos_ + 1, EditKind::Wildcard);
-      if (!type(true)) return false;
+      if (!type()) return false;
     } else {
       if (!pat_single()) return false;
       if (!expect_punct(':')) return false;
       if (is_op(pos_, "...")) return variadic();
-      if (!type(true)) return false;
+      if (!type()) return false;
     }
     first = false;
     if (at_end()) break;
@@ -157,7 +157,7 @@ bool Parser::const_rest(bool& value, bool& extras) {
   if (!is_ident_or_underscore(pos_)) return fail(Expected::Identifier);
   ++pos_;
   extras = is_punct(pos_, '<');
-  if (!generics() || !expect_punct(':') || !type(true)) return false;
+  if (!generics() || !expect_punct(':') || !type()) return false;
   value = false;
   if (is_punct(pos_, '=')) {
     ++pos_;
@@ -185,7 +185,7 @@ bool Parser::type_alias_rest(AliasWhere where_at, AliasShape& shape) {
   if (early_where && !where_clause()) return false;
   if (is_punct(pos_, '=')) {
     ++pos_;
-    if (!type(true)) return false;
+    if (!type()) return false;
     shape.value = true;
   }
   if (where_at != AliasWhere::BeforeValue && !early_where && !where_clause(anchor)) return false;
@@ -333,7 +333,7 @@ bool Parser::static_item(Item& it) {
     ++pos_;
     return expr(true) && expect_punct(';');
   }
-  if (!expect_punct(':') || !type(true)) return false;
+  if (!expect_punct(':') || !type()) return false;
   if (is_punct(pos_, ';')) {
     ++pos_;
     return true;
@@ -415,7 +415,9 @@ bool Parser::trait_or_alias(Item& it) {
   if (is_punct(pos_, '=')) {
     ++pos_;
     const auto stop = [&] { return is_keyword(pos_, Keyword::Where) || is_punct(pos_, ';'); };
-    if (!plus_bounds(stop, false) || !where_clause(anchor) || !expect_punct(';')) return false;
+    if (!plus_bounds(stop, kPlainBound) || !where_clause(anchor) || !expect_punct(';')) {
+      return false;
+    }
     it.kind = ItemKind::TraitAlias;
     return true;
   }
@@ -512,7 +514,7 @@ bool Parser::foreign_item(std::uint32_t begin, const Snapshot& snap) {
     if (special) ++pos_;
     ++pos_;  // static
     eat_keyword(Keyword::Mut);
-    if (!expect_ident() || !expect_punct(':') || !type(true)) return false;
+    if (!expect_ident() || !expect_punct(':') || !type()) return false;
     bool value = false;
     if (is_punct(pos_, '=')) {
       ++pos_;
@@ -571,14 +573,14 @@ bool Parser::named_fields() {
       keep_verbatim(begin, snap);
       return true;
     }
-    return type(true);
+    return type();
   });
 }
 
 bool Parser::unnamed_fields() {
   return comma_group(Delim::Paren, [&] {
     Visibility v;
-    return outer_attrs(recording_) && visibility(v) && type(true);
+    return outer_attrs(recording_) && visibility(v) && type();
   });
 }
 
@@ -683,12 +685,12 @@ bool Parser::impl(Item& it) {
     polarity = true;
   }
   TypeShape first;
-  if (!type(true, &first)) return false;
+  if (!type(TypePlus::Continues, &first)) return false;
   bool missing_trait = false;
   if (is_keyword(pos_, Keyword::For)) {
     ++pos_;
     missing_trait = !(first.path && !first.qself);
-    if (!type(true)) return false;
+    if (!type()) return false;
   } else if (polarity) {
     return fail_at(type_begin, Expected::NegativeInherentImpl);
   }

@@ -56,7 +56,7 @@ bool Parser::path(bool expr_style, PathShape& shape) {
 bool Parser::qpath(bool expr_style, PathShape& shape) {
   if (!is_punct(pos_, '<')) return path(expr_style, shape);
   ++pos_;
-  if (!type(true)) return false;
+  if (!type()) return false;
   shape.qself = true;
   if (eat_keyword(Keyword::As)) {
     if (!path(false, shape)) return false;
@@ -89,12 +89,12 @@ bool Parser::angle_args() {
     }
     if (starts_const_argument(pos_)) return const_argument();
     TypeShape shape;
-    if (!type(true, &shape)) return false;
+    if (!type(TypePlus::Continues, &shape)) return false;
     if (!shape.simple) return true;
     if (is_punct(pos_, '=')) {  // an associated type or constant
       ++pos_;
       if (starts_const_argument(pos_)) return const_argument();
-      return type(true);
+      return type();
     }
     if (is_punct(pos_, ':')) {  // an associated type's bounds
       ++pos_;

@@ -191,6 +191,20 @@ struct TypeShape {
 
 enum class BoundKind : std::uint8_t { Lifetime, Trait, Capture, Verbatim };
 
+// What a place allows in its bounds besides lifetimes and plain traits.
+struct BoundRules {
+  bool allow_plus = false;     // more bounds after the first, joined by `+`
+  bool allow_capture = false;  // the precise capture `use<'a, T>`
+  bool allow_const = false;    // `const Trait` and `[const] Trait`
+};
+// A lifetime or a trait that is not const.
+inline constexpr BoundRules kPlainBound{};
+
+// Whether a `+` after a type continues it, as the next bound of a trait object (`dyn A + B`), or
+// ends it: after `&`, `*`, `as` and the `->` of a function pointer, where `&dyn A + B` would be
+// ambiguous and a `+` belongs to what encloses the type.
+enum class TypePlus : std::uint8_t { Continues, Ends };
+
 enum class Limits : std::uint8_t { HalfOpen, Closed };
 
 // What a pattern is, as far as its place cares: a range with both ends, a range missing one.
@@ -664,29 +678,41 @@ class Parser {
   bool ends_where_clause(std::uint32_t i) const;
   bool where_tail();
   bool where_predicate();
-  bool bound(bool allow_capture, bool allow_const, BoundKind& out);
-  // Bounds joined by `+` (see `separated`).
+  bool bound(BoundRules rules, BoundKind& out);
+  // Bounds joined by `+` (see `separated`), each read with `rules`.
   template <typename Stop>
-  bool plus_bounds(Stop stop, bool allow_const = true) {
+  bool plus_bounds(Stop stop, BoundRules rules = {.allow_const = true}) {
     return separated('+', stop, [&] {
       BoundKind kind;
-      return bound(false, allow_const, kind);
+      return bound(rules, kind);
     });
   }
-  bool trait_bound(bool allow_const, bool& is_const);
+  bool trait_bound(BoundRules rules, bool& is_const);
   bool parenthesized_args();
-  bool bounds_list(bool allow_plus, bool allow_capture, bool allow_const);
-  bool starts_bound(std::uint32_t i, bool allow_const) const;
+  bool bounds_list(BoundRules rules);
+  bool starts_bound(std::uint32_t i, BoundRules rules) const;
   bool more_bounds();
   bool plus_more_bounds();
 
   // -------------------------------------------------------------------------------------------
   // types.cpp
 
-  bool return_type(bool allow_plus);
-  bool type(bool allow_plus, TypeShape* shape = nullptr);
+  bool return_type(TypePlus plus = TypePlus::Continues);
+  bool type(TypePlus plus = TypePlus::Continues, TypeShape* shape = nullptr);
+  // The forms of type. All but the most common, a path, are out of line, so that the frame of
+  // type() stays small.
+  [[gnu::always_inline]] bool path_type(TypePlus plus, TypeShape* shape, TokenRange binder);
+  [[gnu::noinline]] bool binder_type(TypePlus plus, TypeShape* shape);
+  [[gnu::noinline]] bool paren_type(TypePlus plus);
+  [[gnu::noinline]] bool builtin_type();
+  [[gnu::noinline]] bool dyn_type(TypePlus plus);
+  [[gnu::noinline]] bool impl_type(TypePlus plus);
+  [[gnu::noinline]] bool slice_or_array_type();
+  [[gnu::noinline]] bool pointer_type();
+  [[gnu::noinline]] bool reference_type();
   bool bare_fn();
   bool fn_pointer_param(bool allow_self);
+  [[gnu::noinline]] bool mut_self_param();
 
   // -------------------------------------------------------------------------------------------
   // items.cpp

@@ -128,7 +128,7 @@ bool Parser::local(bool& requires_semi) {
   if (!pat_single()) return false;
   if (is_punct(pos_, ':')) {
     ++pos_;
-    if (!type(true)) return false;
+    if (!type()) return false;
   }
   if (is_punct(pos_, '=')) {
     ++pos_;
