@@ -4,10 +4,10 @@
 namespace rust::parser {
 
 // Records the printing of params_[base..] between `<` at lt and `>` at gt with lifetimes
-// first. Generic parameters and precise captures (`params` set) differ from generic arguments in
-// when a comma is inserted before a type that follows a lifetime without one.
+// first. Generic parameters and precise captures differ from generic arguments in when a comma is
+// inserted before a type that follows a lifetime without one.
 void Parser::reorder_lifetimes_first(std::size_t base, std::uint32_t lt, std::uint32_t gt,
-                                     bool params) {
+                                     AngleList list) {
   bool seen_other = false, out_of_order = false;
   for (std::size_t k = base; k < params_.size(); ++k) {
     if (params_[k].lifetime) {
@@ -32,7 +32,7 @@ void Parser::reorder_lifetimes_first(std::size_t base, std::uint32_t lt, std::ui
       trailing = true;
     }
     file_.parts.push_back(Part{params_[k].first, params_[k].last});
-    if (!params) trailing = params_[k].comma;
+    if (list == AngleList::Arguments) trailing = params_[k].comma;
   }
   file_.parts.push_back(Part{gt, gt + 1});
   e.part_count = static_cast<std::uint32_t>(file_.parts.size()) - e.part_first;
@@ -47,12 +47,13 @@ bool Parser::generics(std::uint32_t& last) {
   const std::uint32_t lt = pos_++;
   const std::size_t base = params_.size();
   std::uint32_t gt = 0;
-  const bool ok = angle_list(gt, [&](bool& lifetime) { return generic_parameter(true, lifetime); });
+  const bool ok = angle_list(
+      gt, [&](bool& lifetime) { return generic_parameter(Underscore::Allowed, lifetime); });
   if (!ok) return false;
   if (params_.size() == base) {
     edit(lt, gt + 1, EditKind::Delete);
   } else {
-    reorder_lifetimes_first(base, lt, gt, true);
+    reorder_lifetimes_first(base, lt, gt, AngleList::Parameters);
   }
   params_.resize(base);
   last = gt;
@@ -60,10 +61,10 @@ bool Parser::generics(std::uint32_t& last) {
 }
 
 // One generic parameter with its attributes: a lifetime with its bounds, a type parameter with its
-// bounds and default, a const parameter with its default, or (where `allow_underscore`) `_`. A
-// colon without bounds prints nothing.
-bool Parser::generic_parameter(bool allow_underscore, bool& lifetime) {
-  if (!outer_attrs(false)) return false;
+// bounds and default, a const parameter with its default, or where the place allows, `_`. A colon
+// without bounds prints nothing.
+bool Parser::generic_parameter(Underscore underscore, bool& lifetime) {
+  if (!outer_attrs(Recording::Off)) return false;
   if (is_lifetime(pos_)) {
     lifetime = true;
     pos_ += 2;
@@ -86,7 +87,7 @@ bool Parser::generic_parameter(bool allow_underscore, bool& lifetime) {
     return const_argument();
   }
   if (is_keyword(pos_, Keyword::Underscore)) {
-    if (!allow_underscore) return fail(Expected::UnderscoreInBinder);
+    if (underscore == Underscore::Forbidden) return fail(Expected::UnderscoreInBinder);
     ++pos_;
     return true;
   }
@@ -115,8 +116,8 @@ bool Parser::binder() {
   if (!expect_keyword(Keyword::For) || !expect_punct('<')) return false;
   const std::size_t base = params_.size();
   std::uint32_t gt = 0;
-  const bool ok =
-      angle_list(gt, [&](bool& lifetime) { return generic_parameter(false, lifetime); });
+  const bool ok = angle_list(
+      gt, [&](bool& lifetime) { return generic_parameter(Underscore::Forbidden, lifetime); });
   params_.resize(base);
   return ok;
 }
@@ -192,7 +193,7 @@ bool Parser::bound(BoundRules rules, BoundKind& out) {
       ++pos_;
       return true;
     });
-    if (ok) reorder_lifetimes_first(base, lt, gt, true);
+    if (ok) reorder_lifetimes_first(base, lt, gt, AngleList::Parameters);
     params_.resize(base);
     if (!ok) return false;
     out = BoundKind::Capture;
@@ -246,7 +247,7 @@ bool Parser::trait_bound(BoundRules rules, bool& is_const) {
     }
   }
   PathShape path_shape;
-  if (!path(false, path_shape)) return false;
+  if (!path(PathStyle::Type, path_shape)) return false;
   // `Fn(A) -> B`: parenthesised arguments on a last segment without generic arguments (an empty
   // `<>` counts as none and gives way to them). Neither that `<>` nor a `::` before the
   // parentheses prints.

@@ -100,7 +100,7 @@ bool Parser::type(TypePlus plus, TypeShape* shape) {
   TypeShape& shape = shape_out ? *shape_out : local;
   const bool lifetimes = binder.first != binder.last;
   PathShape path_shape;
-  if (!qpath(false, path_shape)) return false;
+  if (!qpath(PathStyle::Type, path_shape)) return false;
   shape.path = true;
   shape.qself = path_shape.qself;
   shape.simple = !path_shape.qself && !path_shape.leading_colon && path_shape.segments == 1;
@@ -147,7 +147,7 @@ bool Parser::type(TypePlus plus, TypeShape* shape) {
   if (!type()) return false;
   if (is_punct(pos_, ';')) {
     ++pos_;
-    if (!expr(true)) return false;
+    if (!expr()) return false;
   }
   return leave(saved);
 }
@@ -181,7 +181,7 @@ bool Parser::bare_fn() {
   bool empty_or_trailing = true;
   bool first = true;
   while (!at_end()) {
-    if (!outer_attrs(false)) return false;
+    if (!outer_attrs(Recording::Off)) return false;
     if (empty_or_trailing &&
         (is_op(pos_, "...") ||
          (is_ident_or_underscore(pos_) && is_punct(pos_ + 1, ':') && is_op(pos_ + 2, "...")))) {
