@@ -194,8 +194,9 @@ class Wraps {
     sub(x.right, right_strength(q, x.right) < op, q);
   }
 
-  // Jumps and closures: their value or body runs to the end of the expression and is never
-  // wrapped for it. `break ('a: loop {})`: a leading label would be read as the break's own.
+  // Jumps and closures: their value or body runs to the end of the expression, and needs
+  // parentheses only where a break's value begins with a label, which would be read as the
+  // break's own: `break ('a: loop {})`.
   void runs_to_end(const Node& x, Place p) {
     if (x.right == kNoNode) return;
     switch (x.kind) {
@@ -241,6 +242,7 @@ class Wraps {
     body(p);
   }
 
+  // `a + b`, `a += b`: comparisons do not chain, and an assignment binds to the right.
   void binary(const Node& x, Place p) {
     const Precedence op = x.prec;
     const auto [left_prec, left] = left_operand(p, x.left,
