@@ -267,14 +267,15 @@ class Lexer {
     t.flags = flags;
     tokens_.push_back(t);
   }
-  // An identifier, tagged with the keyword it spells unless it is raw.
-  void push_ident(std::size_t begin, std::size_t end, bool raw) {
+  // An identifier, tagged with the keyword it spells; a raw one (`r#` before `begin`) spells none.
+  enum class Raw : std::uint8_t { No, Yes };
+  void push_ident(std::size_t begin, std::size_t end, Raw raw = Raw::No) {
     Token t;
     t.begin = static_cast<std::uint32_t>(begin);
     t.length = static_cast<std::uint32_t>(end - begin);
     t.kind = TokenKind::Ident;
-    t.flags = raw ? Token::kRaw : 0;
-    t.keyword = raw ? Keyword::None : keyword_at(begin, end - begin);
+    t.flags = raw == Raw::Yes ? Token::kRaw : 0;
+    t.keyword = raw == Raw::Yes ? Keyword::None : keyword_at(begin, end - begin);
     tokens_.push_back(t);
   }
   std::size_t push_literal(std::size_t begin, std::size_t end, LitKind kind) {
@@ -282,6 +283,28 @@ class Lexer {
     return end;
   }
   std::expected<void, LexError> run_tokens();
+  void reserve_for_text();
+  // The Open tokens of the groups being lexed form a stack through their `partner`, which holds
+  // the index of the Open below until the group closes; kNoOpen ends it. `open` is the top.
+  static constexpr std::uint32_t kNoOpen = std::numeric_limits<std::uint32_t>::max();
+  [[gnu::always_inline]] void open_group(std::size_t i, Delim delim, std::uint32_t& open) {
+    const auto o = static_cast<std::uint32_t>(tokens_.size());
+    push(TokenKind::Open, i, 1, std::uint8_t(delim));
+    tokens_[o].partner = open;
+    open = o;
+  }
+  // Closes the group on top with the delimiter at `i`, or says why it cannot.
+  [[gnu::always_inline]] const char* close_group(std::size_t i, Delim delim, std::uint32_t& open) {
+    if (open == kNoOpen) return "unexpected closing delimiter";
+    const std::uint32_t o = open;
+    open = tokens_[o].partner;
+    if (tokens_[o].delim() != delim) return "mismatched closing delimiter";
+    const auto c = static_cast<std::uint32_t>(tokens_.size());
+    push(TokenKind::Close, i, 1, std::uint8_t(delim));
+    tokens_[o].partner = c;
+    tokens_[c].partner = o;
+    return nullptr;
+  }
   LexError error(std::size_t offset, const char* message) const {
     return LexError{static_cast<std::uint32_t>(offset), message};
   }
@@ -774,7 +797,7 @@ std::size_t Lexer::leaf(std::size_t i) {
         // The common identifier: an ASCII start other than the r, b and c of raw identifiers and
         // literal prefixes (their cases above) is an identifier as it stands.
         e = ident_rest_ascii(i);
-        push_ident(i, e, false);
+        push_ident(i, e);
         return e;
       }
       break;
@@ -783,7 +806,11 @@ std::size_t Lexer::leaf(std::size_t i) {
   bool raw = false;
   e = ident(i, raw);
   if (e == kReject) return kReject;
-  push_ident(raw ? i + 2 : i, e, raw);
+  if (raw) {
+    push_ident(i + 2, e, Raw::Yes);
+  } else {
+    push_ident(i, e);
+  }
   return e;
 }
 
@@ -831,26 +858,29 @@ constexpr std::array<Begins, 256> kBegins = [] {
   return t;
 }();
 
+// The delimiter of a group that the byte `b` opens or closes.
+constexpr Delim delim_of(unsigned char b) {
+  return b == '(' || b == ')' ? Delim::Paren : b == '[' || b == ']' ? Delim::Bracket : Delim::Brace;
+}
+
+// Makes room for the tokens of the text. Storage kept from a far larger text is given back, so
+// that a buffer reused from file to file holds about what the file at hand needs rather than what
+// the largest one did.
+void Lexer::reserve_for_text() {
+  const std::size_t want = n_ / 4 + 16;
+  if (tokens_.capacity() > std::max<std::size_t>(4 * want, kKeptTokens)) {
+    tokens_ = std::vector<Token>();
+  }
+  if (synthetic_.capacity() > std::max<std::size_t>(2 * n_, kKeptText)) synthetic_ = std::string();
+  tokens_.reserve(want);
+}
+
 std::expected<void, LexError> Lexer::run_tokens() {
   if (n_ >= std::numeric_limits<std::uint32_t>::max()) {
     return std::unexpected(error(0, "source text too large"));
   }
-  // Storage kept from a far larger text is given back, so that a buffer reused from file to file
-  // holds about what the file at hand needs rather than what the largest one did.
-  const std::size_t want = n_ / 4 + 16;
-  if (tokens_.capacity() > std::max<std::size_t>(4 * want, kKeptTokens))
-    tokens_ = std::vector<Token>();
-  if (synthetic_.capacity() > std::max<std::size_t>(2 * n_, kKeptText)) synthetic_ = std::string();
-  tokens_.reserve(want);
-  // The Open tokens of the groups being lexed form a stack through their `partner`, which holds
-  // the index of the Open below until the group closes; kNoOpen ends it.
-  constexpr std::uint32_t kNoOpen = std::numeric_limits<std::uint32_t>::max();
+  reserve_for_text();
   std::uint32_t open = kNoOpen;
-  const auto delim_of = [](unsigned char b) {
-    return b == '(' || b == ')'   ? Delim::Paren
-           : b == '[' || b == ']' ? Delim::Bracket
-                                  : Delim::Brace;
-  };
   std::size_t i = starts(0, kBom) ? kBom.size() : 0;
   while (i < n_) {
     const unsigned char b = s_[i];
@@ -863,7 +893,7 @@ std::expected<void, LexError> Lexer::run_tokens() {
       }
       case Begins::Word: {
         const std::size_t e = ident_rest_ascii(i);
-        push_ident(i, e, false);
+        push_ident(i, e);
         i = e;
         continue;
       }
@@ -896,29 +926,15 @@ std::expected<void, LexError> Lexer::run_tokens() {
       case Begins::Paren:
         if (starts(i, kErrorLiteral)) break;
         [[fallthrough]];
-      case Begins::Open: {
-        const auto o = static_cast<std::uint32_t>(tokens_.size());
-        push(TokenKind::Open, i, 1, std::uint8_t(delim_of(b)));
-        tokens_[o].partner = open;
-        open = o;
-        ++i;
+      case Begins::Open:
+        open_group(i++, delim_of(b), open);
         continue;
-      }
-      case Begins::Close: {
-        if (open == kNoOpen) return std::unexpected(error(i, "unexpected closing delimiter"));
-        const std::uint32_t o = open;
-        open = tokens_[o].partner;
-        const Delim delim = delim_of(b);
-        if (tokens_[o].delim() != delim) {
-          return std::unexpected(error(i, "mismatched closing delimiter"));
+      case Begins::Close:
+        if (const char* wrong = close_group(i, delim_of(b), open)) {
+          return std::unexpected(error(i, wrong));
         }
-        const auto c = static_cast<std::uint32_t>(tokens_.size());
-        push(TokenKind::Close, i, 1, std::uint8_t(delim));
-        tokens_[o].partner = c;
-        tokens_[c].partner = o;
         ++i;
         continue;
-      }
       case Begins::Leaf:
         break;
     }

@@ -32,6 +32,27 @@ struct Place {
 
 constexpr Place kPlain{};
 
+// The operator after a left operand, as left_operand() places the operand before it.
+struct NextOperator {
+  Precedence op = Precedence::Jump;
+  bool begins_expr = false;  // it can also begin an expression (`-`, `&`, `(`, `[`, `..` ...)
+  bool opens_args = false;   // it is `<` or `<<`, which could open generic arguments
+  bool dotted = false;       // `.` or `?`: a statement or match arm goes on past it
+};
+
+// The operator before a right operand, as right_place() places the operand after it.
+struct PrevOperator {
+  Precedence op = Precedence::Jump;
+  bool allows_struct = false;  // a jump: a struct literal in its value does not end a condition
+  bool optional = false;       // the operand may be absent (a range's end, a break's value)
+};
+
+// How the look down a right side (Wraps::right_reach) answers at an operator whose right operand
+// runs on (a jump, a closure, `let`; an assignment, a binary or a prefix operation unless a closed
+// form follows): Look, by looking on down that operand; Takes, at once that the operator after is
+// taken in, as it is below an operator whose order with that one has settled it.
+enum class Nested : std::uint8_t { Look, Takes };
+
 enum class Reach : std::uint8_t { None, Lost, Takes };
 
 class Wraps {
@@ -58,7 +79,7 @@ class Wraps {
   [[gnu::noinline]] void print_stacked(std::uint32_t e, Place p) {
     const int depth = depth_;
     depth_ = kStacked;
-    pending_.push_back(Pending{e, false, p});
+    pending_.push_back(Pending{.e = e, .wrapped = false, .place = p});
     while (!pending_.empty()) {
       const Pending next = pending_.back();
       pending_.pop_back();
@@ -82,6 +103,8 @@ class Wraps {
     Place place;
   };
 
+  // Prints the node `e` in place `p`: parentheses around it where the place demands them, then
+  // its operands, each in the place it stands in.
   void print_node(std::uint32_t e, Place p) {
     const Node& x = n_[e];
     if (needs_wrap(p, x)) {
@@ -90,82 +113,103 @@ class Wraps {
     }
     switch (x.kind) {
       case Kind::Assign:
-        attributed(x, p, [&](Place q) {
-          const auto [prec, left] = left_operand(q, x.left, false, false, Precedence::Assign);
-          sub(x.left, prec <= Precedence::Range, left);
-          sub(x.right, false, right_place(q, false, false, Precedence::Assign));
-        });
+        attributed(x, p, [&](Place q) { assignment(x, q); });
+        return;
+      case Kind::Binary:
+        attributed(x, p, [&](Place q) { binary(x, q); });
+        return;
+      case Kind::Cast:
+        attributed(x, p, [&](Place q) { cast(x, q); });
+        return;
+      case Kind::Range:
+        attributed(x, p, [&](Place q) { range(x, q); });
         return;
       case Kind::Await:
       case Kind::Field:
       case Kind::MethodCall:
-      case Kind::Try: {
-        const auto [prec, base] = dotted_operand(p, x.left);
-        sub(x.left, prec < Precedence::Unambiguous, base);
-        return;
-      }
-      case Kind::Binary:
-        attributed(x, p, [&](Place q) { binary(x, q); });
-        return;
-      case Kind::Break:
-        if (x.right != kNoNode) {
-          // `break ('a: loop {})`: a leading label would be read as the break's own.
-          sub(x.right, (x.flags & kLabel) == 0 && leading_label(x.right),
-              right_place(p, true, true, Precedence::Jump));
-        }
-        return;
-      case Kind::Call: {
-        const auto [prec, callee] = left_operand(p, x.left, true, false, Precedence::Unambiguous);
-        const Node& f = n_[x.left];
-        sub(x.left,
-            f.kind == Kind::Field ? (f.flags & kNamedMember) != 0 : prec < Precedence::Unambiguous,
-            callee);
-        return;
-      }
-      case Kind::Cast:
-        attributed(x, p, [&](Place q) {
-          const auto [prec, operand] = left_operand(q, x.left, false, false, Precedence::Cast);
-          sub(x.left, prec < Precedence::Cast, operand);
-        });
-        return;
-      case Kind::Closure:
-        sub(x.right, false, right_place(p, false, false, Precedence::Jump));
-        return;
-      case Kind::Index: {
-        const auto [prec, base] = left_operand(p, x.left, true, false, Precedence::Unambiguous);
-        sub(x.left, prec < Precedence::Unambiguous, base);
-        return;
-      }
-      case Kind::Let: {
-        const Place q = right_place(p, false, false, Precedence::Let);
-        sub(x.right, right_strength(q, x.right) < Precedence::Let, q);
-        return;
-      }
-      case Kind::Range:
-        attributed(x, p, [&](Place q) {
-          if (x.left != kNoNode) {
-            const auto [prec, start] = left_operand(q, x.left, true, false, Precedence::Range);
-            sub(x.left, prec <= Precedence::Range, start);
-          }
-          if (x.right != kNoNode) {
-            const Place end = right_place(q, false, true, Precedence::Range);
-            sub(x.right, right_strength(end, x.right) <= Precedence::Range, end);
-          }
-        });
+      case Kind::Try:
+      case Kind::Call:
+      case Kind::Index:
+        postfix(x, p);
         return;
       case Kind::RawAddr:
       case Kind::Reference:
-      case Kind::Unary: {
-        const Place q = right_place(p, false, false, Precedence::Prefix);
-        sub(x.right, right_strength(q, x.right) < Precedence::Prefix, q);
+      case Kind::Unary:
+      case Kind::Let:
+        prefix(x, p);
         return;
-      }
+      case Kind::Break:
       case Kind::Return:
       case Kind::Yield:
-        if (x.right != kNoNode) sub(x.right, false, right_place(p, true, false, Precedence::Jump));
+      case Kind::Closure:
+        runs_to_end(x, p);
         return;
       default:
         return;  // closed forms: what they hold prints as expressions of its own
+    }
+  }
+
+  // `a = b`.
+  void assignment(const Node& x, Place p) {
+    const auto [prec, left] = left_operand(p, x.left, {.op = Precedence::Assign});
+    sub(x.left, prec <= Precedence::Range, left);
+    sub(x.right, right_place(p, {.op = Precedence::Assign}));
+  }
+
+  // `x as T`.
+  void cast(const Node& x, Place p) {
+    const auto [prec, operand] = left_operand(p, x.left, {.op = Precedence::Cast});
+    sub(x.left, prec < Precedence::Cast, operand);
+  }
+
+  // `a..b`, `a..`, `..b`.
+  void range(const Node& x, Place p) {
+    if (x.left != kNoNode) {
+      const auto [prec, start] =
+          left_operand(p, x.left, {.op = Precedence::Range, .begins_expr = true});
+      sub(x.left, prec <= Precedence::Range, start);
+    }
+    if (x.right != kNoNode) {
+      const Place end = right_place(p, {.op = Precedence::Range, .optional = true});
+      sub(x.right, right_strength(end, x.right) <= Precedence::Range, end);
+    }
+  }
+
+  // The forms that apply to the expression before them: `.await`, `.field`, `.method()`, `?`,
+  // calls and indexing. A call of a named field needs it in parentheses, `(x.f)()`.
+  void postfix(const Node& x, Place p) {
+    const bool dotted = x.kind != Kind::Call && x.kind != Kind::Index;
+    const auto [prec, base] = left_operand(
+        p, x.left, {.op = Precedence::Unambiguous, .begins_expr = !dotted, .dotted = dotted});
+    const Node& f = n_[x.left];
+    const bool named_field_call = x.kind == Kind::Call && f.kind == Kind::Field;
+    sub(x.left, named_field_call ? (f.flags & kNamedMember) != 0 : prec < Precedence::Unambiguous,
+        base);
+  }
+
+  // The prefix operators and `let`, before an operand that must bind at least as tightly.
+  void prefix(const Node& x, Place p) {
+    const Precedence op = x.kind == Kind::Let ? Precedence::Let : Precedence::Prefix;
+    const Place q = right_place(p, {.op = op});
+    sub(x.right, right_strength(q, x.right) < op, q);
+  }
+
+  // Jumps and closures: their value or body runs to the end of the expression, and needs
+  // parentheses only where a break's value begins with a label, which would be read as the
+  // break's own: `break ('a: loop {})`.
+  void runs_to_end(const Node& x, Place p) {
+    if (x.right == kNoNode) return;
+    switch (x.kind) {
+      case Kind::Break:
+        sub(x.right, (x.flags & kLabel) == 0 && leading_label(x.right),
+            right_place(p, {.op = Precedence::Jump, .allows_struct = true, .optional = true}));
+        return;
+      case Kind::Closure:
+        sub(x.right, right_place(p, {.op = Precedence::Jump}));
+        return;
+      default:  // return, yield
+        sub(x.right, right_place(p, {.op = Precedence::Jump, .allows_struct = true}));
+        return;
     }
   }
 
@@ -175,7 +219,7 @@ class Wraps {
   // the operands given before it, each with all it holds.
   void sub(std::uint32_t e, bool needs, Place p) {
     if (depth_ == kStacked) {
-      pending_.push_back(Pending{e, needs, p});
+      pending_.push_back(Pending{.e = e, .wrapped = needs, .place = p});
       return;
     }
     if (needs) {
@@ -184,6 +228,8 @@ class Wraps {
     }
     print(e, p);
   }
+  // An operand that needs no parentheses of its own.
+  void sub(std::uint32_t e, Place p) { sub(e, false, p); }
 
   // An assignment, binary operation, cast or range with outer attributes prints them before
   // parentheses around the rest.
@@ -196,14 +242,17 @@ class Wraps {
     body(p);
   }
 
+  // `a + b`, `a += b`: comparisons do not chain, and an assignment binds to the right.
   void binary(const Node& x, Place p) {
     const Precedence op = x.prec;
-    const auto [left_prec, left] =
-        left_operand(p, x.left, (x.flags & kOpBeginsExpr) != 0, (x.flags & kOpBeginsArgs) != 0, op);
+    const auto [left_prec, left] = left_operand(p, x.left,
+                                                {.op = op,
+                                                 .begins_expr = (x.flags & kOpBeginsExpr) != 0,
+                                                 .opens_args = (x.flags & kOpBeginsArgs) != 0});
     const bool left_wrap = op == Precedence::Assign    ? left_prec <= Precedence::Range
                            : op == Precedence::Compare ? left_prec <= op
                                                        : left_prec < op;
-    const Place right = right_place(p, false, false, op);
+    const Place right = right_place(p, {.op = op});
     const bool right_wrap = op != Precedence::Assign && right_strength(right, x.right) <= op;
     sub(x.left, left_wrap, left);
     sub(x.right, right_wrap, right);
@@ -216,40 +265,35 @@ class Wraps {
     Place place;
   };
 
-  // The left operand of an operator of strength `op`: it begins whatever its parent begins. A
-  // statement or match arm goes on past `.`, `?` and `[` (`dotted`), so the operand of those
-  // takes the place of the whole.
-  Placed left_operand(Place p, std::uint32_t e, bool begins_expr, bool opens_args, Precedence op,
-                      bool dotted = false) const {
+  // The left operand of the operator `next`: it begins whatever its parent begins. A statement
+  // or match arm goes on past `.` and `?` (`dotted`), so the operand of those takes the place of
+  // the whole.
+  Placed left_operand(Place p, std::uint32_t e, NextOperator next) const {
     const bool stmt = p.stmt || p.stmt_start;
     const bool arm = p.arm || p.arm_start;
     Place q = p;
-    q.after = op;
-    q.stmt = dotted && stmt;
-    q.stmt_start = !dotted && stmt;
-    q.arm = dotted && arm;
-    q.arm_start = !dotted && arm;
+    q.after = next.op;
+    q.stmt = next.dotted && stmt;
+    q.stmt_start = !next.dotted && stmt;
+    q.arm = next.dotted && arm;
+    q.arm_start = !next.dotted && arm;
     q.condition_end = false;
-    q.after_begins_expr = begins_expr;
+    q.after_begins_expr = next.begins_expr;
     q.after_continues = true;
-    q.after_opens_args = opens_args;
+    q.after_opens_args = next.opens_args;
     return Placed{left_strength(q, e), q};
   }
-  Placed dotted_operand(Place p, std::uint32_t e) const {
-    return left_operand(p, e, false, false, Precedence::Unambiguous, true);
-  }
 
-  // The right-hand side of an operator of strength `op`. A jump's value is no place for a struct
-  // literal to end a condition (`reset_struct`); `optional` marks an operand that may be absent.
-  static Place right_place(Place p, bool reset_struct, bool optional, Precedence op) {
+  // The right-hand side of the operator `prev`.
+  static Place right_place(Place p, PrevOperator prev) {
     Place q = p;
-    q.before = op;
+    q.before = prev.op;
     q.stmt = false;
     q.stmt_start = false;
     q.arm = false;
     q.arm_start = false;
-    q.condition = p.condition && !reset_struct;
-    q.optional_start = p.condition && optional;
+    q.condition = p.condition && !prev.allows_struct;
+    q.optional_start = p.condition && prev.optional;
     return q;
   }
 
@@ -319,7 +363,7 @@ class Wraps {
 
   Precedence left_strength(Place p, std::uint32_t e) const {
     if (!p.after_begins_expr || p.after == Precedence::Range) {
-      if (right_reach(e, p, Precedence::Jump, 0, 0) == Reach::Lost && opens_weaker(e, p)) {
+      if (right_reach(e, p, Precedence::Jump, Nested::Look) == Reach::Lost && opens_weaker(e, p)) {
         return Precedence::Unambiguous;
       }
     }
@@ -337,7 +381,7 @@ class Wraps {
             ? true
             : !p.after_begins_expr;
     if (weak && swallowed) {
-      const Reach s = right_reach(e, p, p.before, 1, 0);
+      const Reach s = right_reach(e, p, p.before, Nested::Look);
       if ((s == Reach::Lost || s == Reach::None) && opens_weaker(e, p)) return Precedence::Prefix;
     }
     return plain;
@@ -437,7 +481,7 @@ class Wraps {
   // Looks down the right side of the expression, for an operator of strength `prec` before it:
   // Takes when the operator after it would be taken in by its rightmost part, Lost when
   // parentheses around the whole would do no good, None when nothing there takes an operator.
-  // The levels count how far down the right side the look has gone.
+  // `nested` says how an operator whose right operand runs on answers (see Nested).
   //
   // The look asks about one operand more than once (right_strength looks again at an operand
   // whose own look said None), which in a chain such as `-..-..-..x = 1` makes the time
@@ -445,134 +489,72 @@ class Wraps {
   // which an ordinary expression never does, the answers about expressions with a right operand
   // are kept and given again. How deep the look goes is bounded by the parser's nesting limit:
   // each step down a right operand is a level of nesting there.
-  Reach right_reach(std::uint32_t e, Place p, Precedence prec, int none_level,
-                    int lost_level) const {
+  Reach right_reach(std::uint32_t e, Place p, Precedence prec, Nested nested) const {
     if (n_[e].right == kNoNode || ++looks_ <= 4 * n_.size() + 256) {
-      return reach(e, p, prec, none_level, lost_level);
+      return reach(e, p, prec, nested);
     }
-    return kept_reach(e, p, prec, none_level, lost_level);
+    return kept_reach(e, p, prec, nested);
   }
 
   // right_reach once its answers are kept: out of line, so that the frames of an ordinary look
   // stay small.
-  [[gnu::noinline]] Reach kept_reach(std::uint32_t e, Place p, Precedence prec, int none_level,
-                                     int lost_level) const {
-    const std::uint64_t key = reach_key(e, p, prec, none_level, lost_level);
+  [[gnu::noinline]] Reach kept_reach(std::uint32_t e, Place p, Precedence prec,
+                                     Nested nested) const {
+    const std::uint64_t key = reach_key(e, p, prec, nested);
     if (const auto known = reached_.find(key); known != reached_.end()) return known->second;
-    const Reach r = reach(e, p, prec, none_level, lost_level);
+    const Reach r = reach(e, p, prec, nested);
     reached_.emplace(key, r);
     return r;
   }
 
-  // The arguments of right_reach as one number. The levels are only compared with 1 and 2.
+  // The arguments of right_reach as one number.
   static_assert(static_cast<unsigned>(Precedence::Unambiguous) < 16, "a precedence fits 4 bits");
-  static std::uint64_t reach_key(std::uint32_t e, Place p, Precedence prec, int none_level,
-                                 int lost_level) {
+  static std::uint64_t reach_key(std::uint32_t e, Place p, Precedence prec, Nested nested) {
     std::uint64_t key = e;
     for (const Precedence q : {p.before, p.after, prec}) key = key << 4 | static_cast<unsigned>(q);
     for (const bool b :
          {p.stmt, p.stmt_start, p.arm, p.arm_start, p.condition, p.condition_end, p.optional_start,
-          p.after_begins_expr, p.after_continues, p.after_opens_args}) {
+          p.after_begins_expr, p.after_continues, p.after_opens_args, nested == Nested::Takes}) {
       key = key << 1 | static_cast<unsigned>(b);
-    }
-    for (const int level : {none_level, lost_level}) {
-      key = key << 2 | static_cast<unsigned>(std::clamp(level, 0, 3));
     }
     return key;
   }
 
-  Reach reach(std::uint32_t e, Place p, Precedence prec, int none_level, int lost_level) const {
+  // right_reach for the expression `e`, by its form: each form that has a right operand looks on
+  // down it; the others answer as the order of the operators says.
+  Reach reach(std::uint32_t e, Place p, Precedence prec, Nested nested) const {
     const Node& x = n_[e];
     const bool by_prec = prec == Precedence::Assign || prec == Precedence::Compare ? prec <= p.after
                                                                                    : prec < p.after;
     // What the order of the two operators alone says.
     const Reach ordered = by_prec || p.after == Precedence::Jump ? Reach::Takes : Reach::Lost;
-    const int takes_level = ordered == Reach::Takes ? 1 : 0;
     if (needs_wrap(p, x)) return ordered;
     const bool attrs = (x.flags & kOuterAttrs) != 0;
-    const bool closed_after = p.after == Precedence::Unambiguous;
     switch (x.kind) {
-      case Kind::Assign: {
+      case Kind::Assign:
         if (attrs) break;
-        if (closed_after ? none_level >= 2 : lost_level >= 1) return Reach::Takes;
-        const Place right = right_place(p, false, false, Precedence::Assign);
-        const Reach s =
-            right_reach(x.right, right, Precedence::Assign, closed_after ? none_level : 1, 1);
-        if (s != Reach::None) return Reach::Takes;
-        return closed_after ? Reach::None : Reach::Lost;
-      }
-      case Kind::Binary: {
+        return reach_assignment(x, p, nested);
+      case Kind::Binary:
         if (attrs) break;
-        if (closed_after ? none_level >= 2 && (ordered == Reach::Takes || lost_level >= 1)
-                         : lost_level >= 1) {
-          return Reach::Takes;
-        }
-        const Precedence op = x.prec;
-        if (op == Precedence::Compare && p.after == Precedence::Compare) return Reach::Takes;
-        const Place right = right_place(p, false, false, op);
-        const Reach s = right_reach(x.right, right, op, closed_after ? none_level : 1, takes_level);
-        if (s == Reach::Lost) return ordered;
-        if (s == Reach::Takes) return Reach::Takes;
-        if (op != Precedence::Assign && right_strength(right, x.right) <= op) return ordered;
-        return closed_after ? Reach::None : Reach::Lost;
-      }
+        return reach_operator(x, p, {.before = x.prec, .op = x.prec, .ordered = ordered}, nested);
       case Kind::RawAddr:
       case Kind::Reference:
-      case Kind::Unary: {
-        if (closed_after ? none_level >= 2 && (ordered == Reach::Takes || lost_level >= 1)
-                         : lost_level >= 1) {
-          return Reach::Takes;
-        }
-        const Place right = right_place(p, false, false, Precedence::Prefix);
-        const Reach s =
-            right_reach(x.right, right, prec, closed_after ? none_level : 1, takes_level);
-        if (s == Reach::Lost) return ordered;
-        if (s == Reach::Takes) return Reach::Takes;
-        if (right_strength(right, x.right) < Precedence::Prefix) return ordered;
-        return closed_after ? Reach::None : Reach::Lost;
-      }
-      case Kind::Range: {
+      case Kind::Unary:
+        return reach_operator(x, p, {.before = prec, .op = Precedence::Prefix, .ordered = ordered},
+                              nested);
+      case Kind::Range:
         if (attrs) break;
-        if (x.right == kNoNode) return p.after_begins_expr ? Reach::Takes : Reach::None;
-        if (none_level >= 2) return Reach::Takes;
-        const bool assign_or_range = p.after == Precedence::Assign || p.after == Precedence::Range;
-        const Place right = right_place(p, false, true, Precedence::Range);
-        const Reach s =
-            right_reach(x.right, right, Precedence::Range, none_level, assign_or_range ? 0 : 1);
-        if (s == Reach::Takes || (s == Reach::Lost && !assign_or_range)) return Reach::Takes;
-        return right_strength(right, x.right) <= Precedence::Range ? Reach::Takes : Reach::None;
-      }
+        return reach_range(x, p);
       case Kind::Break:
-        if (x.right != kNoNode) {
-          if (lost_level >= 1 || ((x.flags & kLabel) == 0 && leading_label(x.right))) {
-            return Reach::Takes;
-          }
-          return jump_value(x.right, right_place(p, true, true, Precedence::Jump));
-        }
-        return p.after == Precedence::Assign && prec > Precedence::Assign ? Reach::None
-                                                                          : Reach::Takes;
       case Kind::Return:
       case Kind::Yield:
-        if (x.right != kNoNode) {
-          if (lost_level >= 1) return Reach::Takes;
-          return jump_value(x.right, right_place(p, true, false, Precedence::Jump));
-        }
-        return p.after == Precedence::Assign && prec > Precedence::Assign ? Reach::None
-                                                                          : Reach::Takes;
+        return reach_jump(x, p, prec, nested);
       case Kind::Closure:
         if ((x.flags & kDefaultOutput) == 0 && !plain_block(n_[x.right])) return Reach::Takes;
-        if (lost_level >= 1) return Reach::Takes;
-        return jump_value(x.right, right_place(p, false, false, Precedence::Jump));
-      case Kind::Let: {
-        if (lost_level >= 1) return Reach::Takes;
-        const Place right = right_place(p, false, false, Precedence::Let);
-        const bool weaker_after = p.after < Precedence::Let;
-        const Reach s = right_reach(x.right, right, Precedence::Let, 1, weaker_after ? 0 : 1);
-        if (s != Reach::Takes && weaker_after) return Reach::Lost;
-        if (s == Reach::Takes) return Reach::Takes;
-        if (right_strength(right, x.right) < Precedence::Let) return Reach::Takes;
-        return s == Reach::None ? Reach::Lost : Reach::Takes;
-      }
+        if (nested == Nested::Takes) return Reach::Takes;
+        return jump_value(x.right, right_place(p, {.op = Precedence::Jump}));
+      case Kind::Let:
+        return reach_let(x, p, nested);
       default:
         break;
     }
@@ -584,9 +566,83 @@ class Wraps {
     return ordered;
   }
 
+  // `a = b`: what follows is taken in unless nothing down `b` takes an operator.
+  Reach reach_assignment(const Node& x, Place p, Nested nested) const {
+    const bool closed_after = p.after == Precedence::Unambiguous;
+    if (!closed_after && nested == Nested::Takes) return Reach::Takes;
+    const Place right = right_place(p, {.op = Precedence::Assign});
+    const Reach s = right_reach(x.right, right, Precedence::Assign, Nested::Takes);
+    if (s != Reach::None) return Reach::Takes;
+    return closed_after ? Reach::None : Reach::Lost;
+  }
+
+  // A binary or prefix operator `op`: looking down its right operand for the operator `before`
+  // it, whose order with the operator after said `ordered`.
+  struct Operator {
+    Precedence before, op;
+    Reach ordered;
+  };
+  Reach reach_operator(const Node& x, Place p, Operator o, Nested nested) const {
+    const bool closed_after = p.after == Precedence::Unambiguous;
+    if (!closed_after && nested == Nested::Takes) return Reach::Takes;
+    if (o.op == Precedence::Compare && p.after == Precedence::Compare) return Reach::Takes;
+    const Place right = right_place(p, {.op = o.op});
+    const Reach s = right_reach(x.right, right, o.before,
+                                o.ordered == Reach::Takes ? Nested::Takes : Nested::Look);
+    if (s == Reach::Lost) return o.ordered;
+    if (s == Reach::Takes) return Reach::Takes;
+    // The right operand is wrapped when it binds no tighter than the operator (less tightly, for
+    // a prefix operator); a compound assignment wraps none.
+    const bool wrapped = o.op == Precedence::Prefix
+                             ? right_strength(right, x.right) < o.op
+                             : o.op != Precedence::Assign && right_strength(right, x.right) <= o.op;
+    if (wrapped) return o.ordered;
+    return closed_after ? Reach::None : Reach::Lost;
+  }
+
+  // `a..b`, `..b`; without an end, it takes an operator that could begin one.
+  Reach reach_range(const Node& x, Place p) const {
+    if (x.right == kNoNode) return p.after_begins_expr ? Reach::Takes : Reach::None;
+    const bool assign_or_range = p.after == Precedence::Assign || p.after == Precedence::Range;
+    const Place right = right_place(p, {.op = Precedence::Range, .optional = true});
+    const Reach s = right_reach(x.right, right, Precedence::Range,
+                                assign_or_range ? Nested::Look : Nested::Takes);
+    if (s == Reach::Takes || (s == Reach::Lost && !assign_or_range)) return Reach::Takes;
+    return right_strength(right, x.right) <= Precedence::Range ? Reach::Takes : Reach::None;
+  }
+
+  // `break`, `return` and `yield`, with a value or without.
+  Reach reach_jump(const Node& x, Place p, Precedence prec, Nested nested) const {
+    if (x.right == kNoNode) {
+      return p.after == Precedence::Assign && prec > Precedence::Assign ? Reach::None
+                                                                        : Reach::Takes;
+    }
+    if (nested == Nested::Takes) return Reach::Takes;
+    if (x.kind != Kind::Break) {
+      return jump_value(x.right, right_place(p, {.op = Precedence::Jump, .allows_struct = true}));
+    }
+    if ((x.flags & kLabel) == 0 && leading_label(x.right)) return Reach::Takes;
+    return jump_value(
+        x.right, right_place(p, {.op = Precedence::Jump, .allows_struct = true, .optional = true}));
+  }
+
+  // `let pattern = scrutinee`.
+  Reach reach_let(const Node& x, Place p, Nested nested) const {
+    if (nested == Nested::Takes) return Reach::Takes;
+    const Place right = right_place(p, {.op = Precedence::Let});
+    const bool weaker_after = p.after < Precedence::Let;
+    const Reach s =
+        right_reach(x.right, right, Precedence::Let, weaker_after ? Nested::Look : Nested::Takes);
+    if (s != Reach::Takes && weaker_after) return Reach::Lost;
+    if (s == Reach::Takes) return Reach::Takes;
+    if (right_strength(right, x.right) < Precedence::Let) return Reach::Takes;
+    return s == Reach::None ? Reach::Lost : Reach::Takes;
+  }
+
   // The value of a jump or the body of a closure, which runs to the end of the expression.
   Reach jump_value(std::uint32_t e, Place p) const {
-    return right_reach(e, p, Precedence::Jump, 1, 1) == Reach::None ? Reach::Lost : Reach::Takes;
+    return right_reach(e, p, Precedence::Jump, Nested::Takes) == Reach::None ? Reach::Lost
+                                                                             : Reach::Takes;
   }
 
   std::span<const Node> n_;

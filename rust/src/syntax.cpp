@@ -76,95 +76,109 @@ bool tuple_index_value(std::string_view t, std::uint32_t& value) {
   return true;
 }
 
+namespace {
+
+// The value of a raw string literal `r#"..."#`: its text between the quotes, as written.
+bool raw_string_value(std::string_view s, std::string& value) {
+  std::size_t pounds = 1;
+  while (pounds < s.size() && s[pounds] == '#') ++pounds;
+  if (pounds >= s.size() || s[pounds] != '"') return false;
+  const std::size_t hashes = pounds - 1;
+  const std::size_t close = s.rfind('"');
+  if (close == std::string_view::npos || close <= pounds) return false;
+  if (close + 1 + hashes > s.size()) return false;
+  value.assign(s.substr(pounds + 1, close - pounds - 1));
+  return true;
+}
+
+// `\x41`, from its two digits at s[i]: the byte is appended to `value` and `i` left past them.
+bool byte_escape(std::string_view s, std::size_t& i, std::string& value) {
+  if (i + 2 > s.size()) return false;
+  const int hi = utf8::hex_digit(s[i]), lo = utf8::hex_digit(s[i + 1]);
+  if (hi < 0 || lo < 0) return false;
+  value += static_cast<char>(hi * 16 + lo);
+  i += 2;
+  return true;
+}
+
+// `\u{1F600}`, from its brace at s[i]: the character is appended to `value` in UTF-8 and `i` left
+// past the closing brace.
+bool unicode_escape(std::string_view s, std::size_t& i, std::string& value) {
+  if (i >= s.size() || s[i] != '{') return false;
+  ++i;
+  std::uint32_t v = 0;
+  while (i < s.size() && s[i] != '}') {
+    if (s[i] != '_') {
+      const int d = utf8::hex_digit(s[i]);
+      if (d < 0) return false;
+      v = v * 16 + static_cast<std::uint32_t>(d);
+    }
+    ++i;
+  }
+  if (i >= s.size()) return false;
+  ++i;
+  utf8::append(value, v);
+  return true;
+}
+
+// The escape whose backslash is at s[i]: what it stands for is appended to `value` and `i` left
+// past it. False when it is no escape of a string.
+bool escape(std::string_view s, std::size_t& i, std::string& value) {
+  if (i + 1 >= s.size()) return false;
+  const char b = s[i + 1];
+  i += 2;
+  switch (b) {
+    case 'x':
+      return byte_escape(s, i, value);
+    case 'u':
+      return unicode_escape(s, i, value);
+    case 'n':
+      value += '\n';
+      return true;
+    case 'r':
+      value += '\r';
+      return true;
+    case 't':
+      value += '\t';
+      return true;
+    case '\\':
+    case '\'':
+    case '"':
+      value += b;
+      return true;
+    case '0':
+      value += '\0';
+      return true;
+    case '\r':
+    case '\n':
+      // A line continuation: the line end and the white space after it are skipped.
+      while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\n' || s[i] == '\r')) ++i;
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
 bool string_literal_value(std::string_view s, std::string& value) {
   value.clear();
   if (s.empty()) return false;
-  if (s[0] == 'r') {
-    std::size_t pounds = 1;
-    while (pounds < s.size() && s[pounds] == '#') ++pounds;
-    if (pounds >= s.size() || s[pounds] != '"') return false;
-    const std::size_t hashes = pounds - 1;
-    const std::size_t close = s.rfind('"');
-    if (close == std::string_view::npos || close <= pounds) return false;
-    if (close + 1 + hashes > s.size()) return false;
-    value.assign(s.substr(pounds + 1, close - pounds - 1));
-    return true;
-  }
+  if (s[0] == 'r') return raw_string_value(s, value);
   if (s[0] != '"') return false;
   std::size_t i = 1;
   while (i < s.size()) {
     const char c = s[i];
     if (c == '"') return true;
     if (c == '\\') {
-      if (i + 1 >= s.size()) return false;
-      const char b = s[i + 1];
-      i += 2;
-      switch (b) {
-        case 'x': {
-          if (i + 2 > s.size()) return false;
-          const int hi = utf8::hex_digit(s[i]), lo = utf8::hex_digit(s[i + 1]);
-          if (hi < 0 || lo < 0) return false;
-          value += static_cast<char>(hi * 16 + lo);
-          i += 2;
-          break;
-        }
-        case 'u': {
-          if (i >= s.size() || s[i] != '{') return false;
-          ++i;
-          std::uint32_t v = 0;
-          while (i < s.size() && s[i] != '}') {
-            if (s[i] != '_') {
-              const int d = utf8::hex_digit(s[i]);
-              if (d < 0) return false;
-              v = v * 16 + static_cast<std::uint32_t>(d);
-            }
-            ++i;
-          }
-          if (i >= s.size()) return false;
-          ++i;
-          utf8::append(value, v);
-          break;
-        }
-        case 'n':
-          value += '\n';
-          break;
-        case 'r':
-          value += '\r';
-          break;
-        case 't':
-          value += '\t';
-          break;
-        case '\\':
-          value += '\\';
-          break;
-        case '0':
-          value += '\0';
-          break;
-        case '\'':
-          value += '\'';
-          break;
-        case '"':
-          value += '"';
-          break;
-        case '\r':
-        case '\n':
-          // A line continuation: the line end and the white space after it are skipped.
-          while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\n' || s[i] == '\r')) {
-            ++i;
-          }
-          break;
-        default:
-          return false;
-      }
-      continue;
-    }
-    if (c == '\r' && i + 1 < s.size() && s[i + 1] == '\n') {
+      if (!escape(s, i, value)) return false;
+    } else if (c == '\r' && i + 1 < s.size() && s[i + 1] == '\n') {
       value += '\n';
       i += 2;
-      continue;
+    } else {
+      value += c;
+      ++i;
     }
-    value += c;
-    ++i;
   }
   return false;
 }
@@ -296,7 +310,7 @@ class Printer {
       if (r.edit->kind == EditKind::Reorder && r.part < r.edit->part_count) {
         const Part& p = f_.parts[r.edit->part_first + r.part++];
         if (p.first == kNoToken) {
-          emit(",", true, false);
+          emit(",", Spacing::Alone);
         } else {
           i = p.first;
           b = p.last;
@@ -348,12 +362,16 @@ class Printer {
     }
   }
 
-  void emit(std::string_view text, bool is_punct, bool joint) {
+  // Whether a text printed apart is joined to the next token, as the characters of an operator
+  // are, or spaced from it.
+  enum class Spacing : std::uint8_t { Alone, Joint };
+
+  void emit(std::string_view text, Spacing spacing) {
     out_.room(1);
     space();
     out_.text(text);
     first_ = false;
-    prev_joint_ = is_punct && joint;
+    prev_joint_ = spacing == Spacing::Joint;
   }
 
   void open(Delim d) {
@@ -396,12 +414,12 @@ class Printer {
       case EditKind::Delete:
         return;
       case EditKind::DotDotEq:
-        emit(".", true, true);
-        emit(".", true, true);
-        emit("=", true, false);
+        emit(".", Spacing::Joint);
+        emit(".", Spacing::Joint);
+        emit("=", Spacing::Alone);
         return;
       case EditKind::IndexValue:
-        emit(decimal(f_.tokens.text(e.first)), false, false);
+        emit(decimal(f_.tokens.text(e.first)), Spacing::Alone);
         return;
       case EditKind::SplitIndex: {
         std::string_view t = f_.tokens.text(e.first);
@@ -411,17 +429,17 @@ class Printer {
         for (;;) {
           const std::size_t dot = t.find('.', start);
           emit(decimal(t.substr(start, dot == std::string_view::npos ? t.npos : dot - start)),
-               false, false);
+               Spacing::Alone);
           if (dot == std::string_view::npos) break;
-          emit(".", true, false);
+          emit(".", Spacing::Alone);
           start = dot + 1;
         }
-        if (trailing_dot) emit(".", true, false);
+        if (trailing_dot) emit(".", Spacing::Alone);
         return;
       }
       case EditKind::Wildcard:
-        emit("_", false, false);
-        emit(":", true, false);
+        emit("_", Spacing::Alone);
+        emit(":", Spacing::Alone);
         token(e.first);
         return;
     }

@@ -4,7 +4,7 @@
 
 namespace rust::parser {
 
-bool Parser::attr(AttrStyle style, bool record) {
+bool Parser::attr(AttrStyle style, Recording record) {
   Attribute a;
   a.style = style;
   a.tokens.first = pos_;
@@ -34,13 +34,13 @@ bool Parser::attr(AttrStyle style, bool record) {
     } else if (is_punct(pos_, '#') && is_open(pos_ + 1, Delim::Bracket)) {
       return fail(Expected::Expression);  // an attribute is no value
     } else {
-      if (!expr(true)) return false;
+      if (!expr()) return false;
     }
     a.value.last = pos_;
   }
   if (!leave(saved)) return false;
   a.tokens.last = pos_;
-  if (record) file_.attrs.push_back(a);
+  if (record == Recording::On) file_.attrs.push_back(a);
   return true;
 }
 

@@ -12,7 +12,7 @@ namespace rust::parser {
 bool Parser::expr_early(ExprShape& out, std::uint32_t stmt_attrs) {
   const std::uint32_t attrs = pos_;
   const Records before_attrs = records();
-  if (!outer_attrs(false)) return false;
+  if (!outer_attrs(Recording::Off)) return false;
   ExprShape e;
   e.start = pos_;
   const bool blocky = is_keyword_in(pos_, kBlockLikeKeywords) ||
@@ -21,7 +21,7 @@ bool Parser::expr_early(ExprShape& out, std::uint32_t stmt_attrs) {
                        is_open(pos_ + 1, Delim::Brace)) ||
                       is_open(pos_, Delim::Brace) || is_lifetime(pos_);
   if (!blocky) {
-    if (!unary(true, e, stmt_attrs)) return false;
+    if (!unary(Structs::Allowed, e, stmt_attrs)) return false;
     if (attrs < e.start) {
       if (e.kind == ExprKind::Verbatim) {
         drop_records(before_attrs, records());
@@ -29,7 +29,7 @@ bool Parser::expr_early(ExprShape& out, std::uint32_t stmt_attrs) {
       }
       attach_attrs(e.node, attrs);
     }
-    if (!expr_operators(e, true, Precedence::Jump)) return false;
+    if (!expr_operators(e, Structs::Allowed, Precedence::Jump)) return false;
     out = e;
     return true;
   }
@@ -47,7 +47,7 @@ bool Parser::expr_early(ExprShape& out, std::uint32_t stmt_attrs) {
     if (!trailers(e, outer_call)) return false;
   }
   if (attrs < e.start) attach_attrs(e.node, attrs);
-  if (more && !expr_operators(e, true, Precedence::Jump)) return false;
+  if (more && !expr_operators(e, Structs::Allowed, Precedence::Jump)) return false;
   out = e;
   return true;
 }
@@ -59,10 +59,10 @@ inline bool Parser::starts_closure_for(std::uint32_t i) const {
 
 // An outermost expression, standing where struct literals are allowed (inside delimiters, after
 // the `=` of a let or an attribute, ...).
-bool Parser::expr(bool allow_struct) {
+bool Parser::expr() {
   const std::uint32_t base = nodes_.size();
   ExprShape e;
-  if (!expr_tree(allow_struct, e)) return false;
+  if (!expr_tree(Structs::Allowed, e)) return false;
   finish_root(e.node, parens::Context::Plain, base);
   return true;
 }
@@ -71,7 +71,7 @@ bool Parser::expr(bool allow_struct) {
 bool Parser::condition() {
   const std::uint32_t base = nodes_.size();
   ExprShape e;
-  if (!expr_tree(false, e)) return false;
+  if (!expr_tree(Structs::Forbidden, e)) return false;
   finish_root(e.node, parens::Context::Condition, base);
   return true;
 }
@@ -202,7 +202,7 @@ Precedence Parser::precedence_at(std::uint32_t i) const {
 
 // The operators after `lhs` that bind at least as tightly as `base`, by precedence climbing:
 // binary operators (comparisons do not chain), assignments, ranges and casts.
-bool Parser::expr_operators(ExprShape& lhs, bool allow_struct, Precedence base) {
+bool Parser::expr_operators(ExprShape& lhs, Structs structs, Precedence base) {
   Nest nest(*this);
   if (!nest.ok) return false;
   for (;;) {
@@ -219,7 +219,7 @@ bool Parser::expr_operators(ExprShape& lhs, bool allow_struct, Precedence base) 
       mark_joint(pos_, len);
       pos_ += len;
       ExprShape rhs;
-      if (!binop_rhs(allow_struct, prec, rhs)) return false;
+      if (!binop_rhs(structs, prec, rhs)) return false;
       lhs.kind = ExprKind::Binary;
       lhs.precedence = prec;
       lhs.node = record_node(NodeKind::Binary, nodes_[lhs.node].first, lhs.node, rhs.node, flags);
@@ -227,20 +227,20 @@ bool Parser::expr_operators(ExprShape& lhs, bool allow_struct, Precedence base) 
     } else if (Precedence::Assign >= base && is_punct(pos_, '=') && !is_op(pos_, "=>")) {
       ++pos_;
       ExprShape rhs;
-      if (!binop_rhs(allow_struct, Precedence::Assign, rhs)) return false;
+      if (!binop_rhs(structs, Precedence::Assign, rhs)) return false;
       lhs.kind = ExprKind::Other;
       lhs.node = record_node(NodeKind::Assign, nodes_[lhs.node].first, lhs.node, rhs.node);
     } else if (Precedence::Range >= base && is_op(pos_, "..")) {
       Limits limits;
       if (!range_limits(limits)) return false;
       ExprShape end;
-      if (!range_end(limits, allow_struct, end)) return false;
+      if (!range_end(limits, structs, end)) return false;
       lhs.kind = ExprKind::Range;
       lhs.node = record_node(NodeKind::Range, nodes_[lhs.node].first, lhs.node, end.node);
     } else if (Precedence::Cast >= base && is_keyword(pos_, Keyword::As)) {
       ++pos_;
       const std::uint32_t type_first = pos_;
-      if (!type(false)) return false;
+      if (!type(TypePlus::Ends)) return false;
       if (is_dot_or_try(pos_) || is_open(pos_, Delim::Bracket) || is_open(pos_, Delim::Paren)) {
         return fail(Expected::CastBeforePostfix);
       }
@@ -297,13 +297,13 @@ bool Parser::type_ends_in_bare_path(std::uint32_t first, std::uint32_t last) con
 
 // The right operand of an operator of precedence `prec`, with the operators that bind more
 // tightly (or as tightly, for the right-associative assignment).
-bool Parser::binop_rhs(bool allow_struct, Precedence prec, ExprShape& rhs) {
-  if (!unary(allow_struct, rhs)) return false;
+bool Parser::binop_rhs(Structs structs, Precedence prec, ExprShape& rhs) {
+  if (!unary(structs, rhs)) return false;
   for (;;) {
     const Precedence next = precedence_at(pos_);
     if (next > prec || (next == prec && prec == Precedence::Assign)) {
       const std::uint32_t cursor = pos_;
-      if (!expr_operators(rhs, allow_struct, next)) return false;
+      if (!expr_operators(rhs, structs, next)) return false;
       if (pos_ == cursor) break;
     } else {
       break;
@@ -327,23 +327,24 @@ bool Parser::range_limits(Limits& limits) {
 
 // The end of a range after its `..` or `..=`; a half-open range has none before a token that
 // cannot begin an expression here (and `end` keeps no node).
-bool Parser::range_end(Limits limits, bool allow_struct, ExprShape& end) {
+bool Parser::range_end(Limits limits, Structs structs, ExprShape& end) {
   if (limits == Limits::HalfOpen &&
       (at_end() || is_punct(pos_, ',') || is_punct(pos_, ';') || is_member_dot(pos_) ||
-       is_punct(pos_, '?') || is_op(pos_, "=>") || (!allow_struct && is_open(pos_, Delim::Brace)) ||
-       is_punct(pos_, '=') || is_punct(pos_, '+') || is_punct(pos_, '/') || is_punct(pos_, '%') ||
-       is_punct(pos_, '^') || is_punct(pos_, '>') || is_op(pos_, "<=") || is_op(pos_, "!=") ||
-       is_op(pos_, "-=") || is_op(pos_, "*=") || is_op(pos_, "&=") || is_op(pos_, "|=") ||
-       is_op(pos_, "<<=") || is_keyword(pos_, Keyword::As))) {
+       is_punct(pos_, '?') || is_op(pos_, "=>") ||
+       (structs == Structs::Forbidden && is_open(pos_, Delim::Brace)) || is_punct(pos_, '=') ||
+       is_punct(pos_, '+') || is_punct(pos_, '/') || is_punct(pos_, '%') || is_punct(pos_, '^') ||
+       is_punct(pos_, '>') || is_op(pos_, "<=") || is_op(pos_, "!=") || is_op(pos_, "-=") ||
+       is_op(pos_, "*=") || is_op(pos_, "&=") || is_op(pos_, "|=") || is_op(pos_, "<<=") ||
+       is_keyword(pos_, Keyword::As))) {
     return true;
   }
-  return binop_rhs(allow_struct, Precedence::Range, end);
+  return binop_rhs(structs, Precedence::Range, end);
 }
 
 // A unary expression. The prefix operators are read in a loop (they nest without limit in
 // real code such as `&&&x` or `!!x`); the operand is an atom with its postfix forms.
 // `stmt_attrs` is where the attributes of a statement begin when this is its leftmost operand.
-bool Parser::unary(bool allow_struct, ExprShape& out, std::uint32_t stmt_attrs) {
+bool Parser::unary(Structs structs, ExprShape& out, std::uint32_t stmt_attrs) {
   Nest nest(*this);
   if (!nest.ok) return false;
   // The prefix operators read so far, the last `prefix_count` of prefixes_, outermost first.
@@ -357,7 +358,7 @@ bool Parser::unary(bool allow_struct, ExprShape& out, std::uint32_t stmt_attrs) 
     const std::uint32_t begin = pos_;
     const bool attributed = is_punct(pos_, '#');
     const Records before_attrs = attributed ? records() : Records{0, 0};
-    if (!outer_attrs(false)) return false;
+    if (!outer_attrs(Recording::Off)) return false;
     if (!from_stmt || prefix_count > 0) attrs = begin;
     if (is_punct(pos_, '&')) {
       const std::uint32_t op = pos_++;
@@ -387,7 +388,7 @@ bool Parser::unary(bool allow_struct, ExprShape& out, std::uint32_t stmt_attrs) 
     // leaves room for them): a chain of prefixes and ranges `- -..- -..x` nests no deeper than
     // any other expression.
     depth_ += static_cast<int>(prefix_count);
-    const bool read = operand(begin, attrs, from_stmt && prefix_count == 0, allow_struct, out);
+    const bool read = operand(begin, attrs, from_stmt && prefix_count == 0, structs, out);
     depth_ -= static_cast<int>(prefix_count);
     if (!read) return false;
     // A verbatim expression keeps the attributes written right before it among its tokens (and
@@ -409,9 +410,9 @@ bool Parser::unary(bool allow_struct, ExprShape& out, std::uint32_t stmt_attrs) 
 
 // An atom with its postfix forms; `attrs` is where the attributes attached to it begin, those of
 // its statement when `stmt_attrs` is set.
-bool Parser::operand(std::uint32_t begin, std::uint32_t attrs, bool stmt_attrs, bool allow_struct,
+bool Parser::operand(std::uint32_t begin, std::uint32_t attrs, bool stmt_attrs, Structs structs,
                      ExprShape& out) {
-  if (!atom(allow_struct, out)) return false;
+  if (!atom(structs, out)) return false;
   std::size_t outer_call = kNoCall;
   if (!trailers(out, outer_call)) return false;
   // A call holds the attributes written before it, and a call is visited before its
@@ -505,12 +506,12 @@ bool Parser::trailers(ExprShape& e, std::size_t& outer_call) {
 [[gnu::noinline]] bool Parser::index_trailer() {
   std::uint32_t saved;
   enter(Delim::Bracket, saved);
-  return expr(true) && leave(saved);
+  return expr() && leave(saved);
 }
 
 // `(arguments)`
 [[gnu::noinline]] bool Parser::call_args() {
-  return comma_group(Delim::Paren, [&] { return expr(true); });
+  return comma_group(Delim::Paren, [&] { return expr(); });
 }
 
 // A tuple index `.0` (or a struct literal's numbered field): an integer literal without suffix,
@@ -553,18 +554,18 @@ bool Parser::split_index(bool& trailing_dot, std::uint32_t& parts) {
 
 // An expression that needs no precedence: literals, paths, groups, blocks and keyword forms, with
 // its node.
-bool Parser::atom(bool allow_struct, ExprShape& out) {
+bool Parser::atom(Structs structs, ExprShape& out) {
   out.start = pos_;
   out.node = kNoNode;
   NodeKind kind = NodeKind::Verbatim;
-  if (!atom_form(allow_struct, out, kind)) return false;
+  if (!atom_form(structs, out, kind)) return false;
   if (out.node == kNoNode) out.node = record_node(kind, out.start);
   return true;
 }
 
 // The atom at the cursor: a form with parts records its node itself, any other tells its `kind`.
 // Each form sits in a function of its own, so that the frames on the recursive path stay small.
-bool Parser::atom_form(bool allow_struct, ExprShape& out, NodeKind& kind) {
+bool Parser::atom_form(Structs structs, ExprShape& out, NodeKind& kind) {
   if (end_of_literal(pos_) == pos_ + 1) {  // a negative number is a literal under a prefix `-`
     ++pos_;
     kind = NodeKind::Lit;
@@ -590,15 +591,15 @@ bool Parser::atom_form(bool allow_struct, ExprShape& out, NodeKind& kind) {
       is_keyword(pos_, Keyword::Static) ||
       (is_keyword(pos_, Keyword::Async) &&
        (is_punct(pos_ + 1, '|') || is_keyword(pos_ + 1, Keyword::Move)))) {
-    return closure(allow_struct, out);
+    return closure(structs, out);
   }
   if (is_keyword(pos_, Keyword::Builtin) && is_punct(pos_ + 1, '#')) return builtin(out);
   if (starts_path(pos_) ||
       (is_keyword(pos_, Keyword::Try) && (is_punct(pos_ + 1, '!') || is_op(pos_ + 1, "::")))) {
-    return path_or_macro_or_struct(allow_struct, out);
+    return path_or_macro_or_struct(structs, out);
   }
   if (is_open(pos_, Delim::Paren)) return paren_or_tuple(out);
-  if (is_keyword(pos_, Keyword::Break)) return break_expr(allow_struct, out);
+  if (is_keyword(pos_, Keyword::Break)) return break_expr(structs, out);
   if (is_keyword(pos_, Keyword::Continue)) {
     ++pos_;
     eat_lifetime();
@@ -610,7 +611,7 @@ bool Parser::atom_form(bool allow_struct, ExprShape& out, NodeKind& kind) {
   }
   if (is_keyword(pos_, Keyword::Become)) return become(out);
   if (is_open(pos_, Delim::Bracket)) return array_or_repeat(out);
-  if (is_keyword(pos_, Keyword::Let)) return let_expr(allow_struct, out);
+  if (is_keyword(pos_, Keyword::Let)) return let_expr(structs, out);
   if (is_keyword_in(pos_, kBlockLikeKeywords) || is_keyword(pos_, Keyword::For) ||
       is_keyword(pos_, Keyword::Const) || is_open(pos_, Delim::Brace) || is_lifetime(pos_)) {
     out.kind = ExprKind::Block;
@@ -618,7 +619,7 @@ bool Parser::atom_form(bool allow_struct, ExprShape& out, NodeKind& kind) {
   }
   if (is_op(pos_, "..")) {
     out.kind = ExprKind::Range;
-    return prefix_range(allow_struct, out);
+    return prefix_range(structs, out);
   }
   if (is_keyword(pos_, Keyword::Underscore)) {
     ++pos_;
@@ -651,7 +652,7 @@ bool Parser::builtin_call() {
   std::uint32_t elements = 0;
   const bool ok = comma_list([&] {
     ++elements;
-    return expr(true);
+    return expr();
   });
   if (!ok) return false;
   const bool comma = elements > 0 && is_punct(pos_ - 1, ',');
@@ -663,13 +664,13 @@ bool Parser::builtin_call() {
 // `break 'label? value?` (a labelled block after `break` is not allowed). Where struct literals
 // are not allowed (a condition), a brace right after `break` is not its value, but a value that
 // starts otherwise is read with struct literals allowed: `match break S {} {}` breaks with `S {}`.
-[[gnu::noinline]] bool Parser::break_expr(bool allow_struct, ExprShape& out) {
+[[gnu::noinline]] bool Parser::break_expr(Structs structs, ExprShape& out) {
   ++pos_;
   if (is_lifetime(pos_) && is_punct(pos_ + 2, ':')) return fail(Expected::LabelAfterBreak);
   const bool label = eat_lifetime();
   ExprShape value;
-  if (starts_expression(pos_) && (allow_struct || !is_open(pos_, Delim::Brace))) {
-    if (!expr_tree(true, value)) return false;
+  if (starts_expression(pos_) && (structs == Structs::Allowed || !is_open(pos_, Delim::Brace))) {
+    if (!expr_tree(Structs::Allowed, value)) return false;
   }
   out.node =
       record_node(NodeKind::Break, out.start, kNoNode, value.node, label ? parens::kLabel : 0);
@@ -682,7 +683,7 @@ bool Parser::builtin_call() {
   ++pos_;
   ExprShape value;
   if (starts_expression(pos_)) {
-    if (!expr_tree(true, value)) return false;
+    if (!expr_tree(Structs::Allowed, value)) return false;
   }
   out.node = record_node(kind, out.start, kNoNode, value.node);
   return true;
@@ -693,7 +694,7 @@ bool Parser::builtin_call() {
   const std::uint32_t begin = pos_;
   const Snapshot snap = snapshot();
   ++pos_;
-  if (!expr(true)) return false;
+  if (!expr()) return false;
   keep_verbatim(begin, snap);
   out.kind = ExprKind::Verbatim;
   return true;
@@ -705,16 +706,16 @@ bool Parser::builtin_call() {
   enter(Delim::Bracket, saved);
   NodeKind kind = NodeKind::Array;
   if (!at_end()) {
-    if (!expr(true)) return false;
+    if (!expr()) return false;
     if (is_punct(pos_, ';')) {
       ++pos_;
-      if (!expr(true)) return false;
+      if (!expr()) return false;
       kind = NodeKind::Repeat;
     } else {
       while (!at_end()) {
         if (!expect_punct(',')) return false;
         if (at_end()) break;
-        if (!expr(true)) return false;
+        if (!expr()) return false;
       }
     }
   }
@@ -724,12 +725,12 @@ bool Parser::builtin_call() {
 }
 
 // `let pattern = scrutinee` in a condition; the scrutinee takes no operator weaker than `==`.
-[[gnu::noinline]] bool Parser::let_expr(bool allow_struct, ExprShape& out) {
+[[gnu::noinline]] bool Parser::let_expr(Structs structs, ExprShape& out) {
   ++pos_;
-  if (!pat_multi(true) || !expect_punct('=')) return false;
+  if (!pat_multi() || !expect_punct('=')) return false;
   ExprShape scrutinee;
-  if (!unary(allow_struct, scrutinee)) return false;
-  if (!expr_operators(scrutinee, allow_struct, Precedence::Compare)) return false;
+  if (!unary(structs, scrutinee)) return false;
+  if (!expr_operators(scrutinee, structs, Precedence::Compare)) return false;
   out.node = record_node(NodeKind::Let, out.start, kNoNode, scrutinee.node);
   return true;
 }
@@ -784,18 +785,18 @@ bool Parser::builtin_call() {
 }
 
 // `..end`, `..=end` or `..` alone.
-[[gnu::noinline]] bool Parser::prefix_range(bool allow_struct, ExprShape& out) {
+[[gnu::noinline]] bool Parser::prefix_range(Structs structs, ExprShape& out) {
   Limits limits;
   if (!range_limits(limits)) return false;
   ExprShape end;
-  if (!range_end(limits, allow_struct, end)) return false;
+  if (!range_end(limits, structs, end)) return false;
   out.node = record_node(NodeKind::Range, out.start, kNoNode, end.node);
   return true;
 }
 
 // `for<..>? const? static? async? move? |params| body`, the body a block when a return type is
 // given.
-[[gnu::noinline]] bool Parser::closure(bool allow_struct, ExprShape& out) {
+[[gnu::noinline]] bool Parser::closure(Structs structs, ExprShape& out) {
   if (is_keyword(pos_, Keyword::For) && !binder()) return false;
   eat_keyword(Keyword::Const);
   eat_keyword(Keyword::Static);
@@ -806,14 +807,14 @@ bool Parser::builtin_call() {
     if (is_punct(pos_, '|')) break;
     const std::uint32_t attrs = pos_;
     const Records before_attrs = records();
-    if (!outer_attrs(false)) return false;
+    if (!outer_attrs(Recording::Off)) return false;
     const std::uint32_t pattern = pos_;
     const Records after_attrs = records();
     PatternShape shape;
     if (!pat_single(shape)) return false;
     if (is_punct(pos_, ':')) {
       ++pos_;
-      if (!type(true)) return false;
+      if (!type()) return false;
     } else if (attrs < pattern && is_keyword(pattern, Keyword::Box)) {
       // An untyped parameter keeps its attributes on its pattern, which a box pattern, kept as
       // read, has no place for: they are dropped.
@@ -831,12 +832,12 @@ bool Parser::builtin_call() {
   std::uint16_t flags = parens::kDefaultOutput;
   if (is_op(pos_, "->")) {
     eat_op("->");
-    if (!type(true)) return false;
+    if (!type()) return false;
     body.start = pos_;
     if (!block()) return false;
     body.node = record_node(NodeKind::Block, body.start);
     flags = 0;
-  } else if (!expr_tree(allow_struct, body)) {
+  } else if (!expr_tree(structs, body)) {
     return false;
   }
   out.node = record_node(NodeKind::Closure, out.start, kNoNode, body.node, flags);
@@ -844,9 +845,9 @@ bool Parser::builtin_call() {
 }
 
 // A path, a macro invocation `path!(...)` or a struct literal `Path { fields }`.
-[[gnu::noinline]] bool Parser::path_or_macro_or_struct(bool allow_struct, ExprShape& out) {
+[[gnu::noinline]] bool Parser::path_or_macro_or_struct(Structs structs, ExprShape& out) {
   PathShape path_shape;
-  if (!qpath(true, path_shape)) return false;
+  if (!qpath(PathStyle::Expr, path_shape)) return false;
   if (!path_shape.qself && is_bang(pos_) && path_shape.mod_style) {
     ++pos_;
     if (!is_any_open(pos_)) return fail(Expected::Group);
@@ -857,7 +858,7 @@ bool Parser::builtin_call() {
         record_node(NodeKind::Macro, out.start, kNoNode, kNoNode, brace ? parens::kBraceMacro : 0);
     return true;
   }
-  if (allow_struct && is_open(pos_, Delim::Brace)) {
+  if (structs == Structs::Allowed && is_open(pos_, Delim::Brace)) {
     out.kind = ExprKind::Other;
     if (!struct_literal()) return false;
     out.node = record_node(NodeKind::Struct, out.start);
@@ -878,11 +879,11 @@ bool Parser::builtin_call() {
     if (is_op(pos_, "..")) {
       eat_op("..");
       if (!at_end()) {
-        if (!expr(true)) return false;
+        if (!expr()) return false;
       }
       break;
     }
-    if (!outer_attrs(false)) return false;
+    if (!outer_attrs(Recording::Off)) return false;
     bool named = false;
     if (is_ident(pos_)) {
       named = true;
@@ -892,7 +893,7 @@ bool Parser::builtin_call() {
     }
     if (is_punct(pos_, ':') || !named) {
       if (!expect_punct(':')) return false;
-      if (!expr(true)) return false;
+      if (!expr()) return false;
     }
     if (at_end()) break;
     if (!expect_punct(',')) return false;
@@ -922,7 +923,7 @@ bool Parser::builtin_call() {
 
 [[gnu::noinline]] bool Parser::expr_for() {
   ++pos_;
-  if (!pat_multi(true) || !expect_keyword(Keyword::In)) return false;
+  if (!pat_multi() || !expect_keyword(Keyword::In)) return false;
   if (!condition()) return false;
   return block_with_inner();
 }
@@ -938,13 +939,13 @@ bool Parser::expr_loop() {
   if (!condition()) return false;
   std::uint32_t saved;
   if (!enter(Delim::Brace, saved)) return false;
-  if (!inner_attrs(false)) return false;
+  if (!inner_attrs(Recording::Off)) return false;
   while (!at_end()) {
-    if (!outer_attrs(false)) return false;
-    if (!pat_multi(true)) return false;
+    if (!outer_attrs(Recording::Off)) return false;
+    if (!pat_multi()) return false;
     if (is_keyword(pos_, Keyword::If)) {
       ++pos_;
-      if (!expr(true)) return false;
+      if (!expr()) return false;
     }
     if (!eat_op("=>")) return fail(Expected::Token, "=>");
     // A body that is a match (after its attributes) comes back here through no other guard, so

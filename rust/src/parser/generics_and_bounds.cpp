@@ -4,10 +4,10 @@
 namespace rust::parser {
 
 // Records the printing of params_[base..] between `<` at lt and `>` at gt with lifetimes
-// first. Generic parameters and precise captures (`params` set) differ from generic arguments in
-// when a comma is inserted before a type that follows a lifetime without one.
+// first. Generic parameters and precise captures differ from generic arguments in when a comma is
+// inserted before a type that follows a lifetime without one.
 void Parser::reorder_lifetimes_first(std::size_t base, std::uint32_t lt, std::uint32_t gt,
-                                     bool params) {
+                                     AngleList list) {
   bool seen_other = false, out_of_order = false;
   for (std::size_t k = base; k < params_.size(); ++k) {
     if (params_[k].lifetime) {
@@ -32,7 +32,7 @@ void Parser::reorder_lifetimes_first(std::size_t base, std::uint32_t lt, std::ui
       trailing = true;
     }
     file_.parts.push_back(Part{params_[k].first, params_[k].last});
-    if (!params) trailing = params_[k].comma;
+    if (list == AngleList::Arguments) trailing = params_[k].comma;
   }
   file_.parts.push_back(Part{gt, gt + 1});
   e.part_count = static_cast<std::uint32_t>(file_.parts.size()) - e.part_first;
@@ -47,12 +47,13 @@ bool Parser::generics(std::uint32_t& last) {
   const std::uint32_t lt = pos_++;
   const std::size_t base = params_.size();
   std::uint32_t gt = 0;
-  const bool ok = angle_list(gt, [&](bool& lifetime) { return generic_parameter(true, lifetime); });
+  const bool ok = angle_list(
+      gt, [&](bool& lifetime) { return generic_parameter(Underscore::Allowed, lifetime); });
   if (!ok) return false;
   if (params_.size() == base) {
     edit(lt, gt + 1, EditKind::Delete);
   } else {
-    reorder_lifetimes_first(base, lt, gt, true);
+    reorder_lifetimes_first(base, lt, gt, AngleList::Parameters);
   }
   params_.resize(base);
   last = gt;
@@ -60,10 +61,10 @@ bool Parser::generics(std::uint32_t& last) {
 }
 
 // One generic parameter with its attributes: a lifetime with its bounds, a type parameter with its
-// bounds and default, a const parameter with its default, or (where `allow_underscore`) `_`. A
-// colon without bounds prints nothing.
-bool Parser::generic_parameter(bool allow_underscore, bool& lifetime) {
-  if (!outer_attrs(false)) return false;
+// bounds and default, a const parameter with its default, or where the place allows, `_`. A colon
+// without bounds prints nothing.
+bool Parser::generic_parameter(Underscore underscore, bool& lifetime) {
+  if (!outer_attrs(Recording::Off)) return false;
   if (is_lifetime(pos_)) {
     lifetime = true;
     pos_ += 2;
@@ -80,13 +81,13 @@ bool Parser::generic_parameter(bool allow_underscore, bool& lifetime) {
   }
   if (is_keyword(pos_, Keyword::Const)) {
     ++pos_;
-    if (!expect_ident() || !expect_punct(':') || !type(true)) return false;
+    if (!expect_ident() || !expect_punct(':') || !type()) return false;
     if (!is_punct(pos_, '=')) return true;
     ++pos_;
     return const_argument();
   }
   if (is_keyword(pos_, Keyword::Underscore)) {
-    if (!allow_underscore) return fail(Expected::UnderscoreInBinder);
+    if (underscore == Underscore::Forbidden) return fail(Expected::UnderscoreInBinder);
     ++pos_;
     return true;
   }
@@ -104,7 +105,7 @@ bool Parser::type_param_rest() {
   }
   if (is_punct(pos_, '=')) {
     ++pos_;
-    if (!type(true)) return false;
+    if (!type()) return false;
   }
   return true;
 }
@@ -115,8 +116,8 @@ bool Parser::binder() {
   if (!expect_keyword(Keyword::For) || !expect_punct('<')) return false;
   const std::size_t base = params_.size();
   std::uint32_t gt = 0;
-  const bool ok =
-      angle_list(gt, [&](bool& lifetime) { return generic_parameter(false, lifetime); });
+  const bool ok = angle_list(
+      gt, [&](bool& lifetime) { return generic_parameter(Underscore::Forbidden, lifetime); });
   params_.resize(base);
   return ok;
 }
@@ -159,13 +160,14 @@ bool Parser::where_predicate() {
     return separated('+', stop, [&] { return expect_lifetime(); });
   }
   if (is_keyword(pos_, Keyword::For) && !binder()) return false;
-  if (!type(true) || !expect_punct(':')) return false;
+  if (!type() || !expect_punct(':')) return false;
   return plus_bounds([&] { return ends_where_clause(pos_); });
 }
 
-// One bound: a lifetime, a trait (possibly parenthesised, `?`, `for<..>` or const-qualified; a
-// const one is kept verbatim), or the precise capture `use<..>` where `allow_capture` holds.
-bool Parser::bound(bool allow_capture, bool allow_const, BoundKind& out) {
+// One bound: a lifetime, a trait (possibly parenthesised, `?`, `for<..>` or, where the `rules`
+// allow, const-qualified; a const one is kept verbatim), or where they allow, the precise capture
+// `use<..>`.
+bool Parser::bound(BoundRules rules, BoundKind& out) {
   Nest nest(*this);
   if (!nest.ok) return false;
   if (is_lifetime(pos_)) {
@@ -191,18 +193,18 @@ bool Parser::bound(bool allow_capture, bool allow_const, BoundKind& out) {
       ++pos_;
       return true;
     });
-    if (ok) reorder_lifetimes_first(base, lt, gt, true);
+    if (ok) reorder_lifetimes_first(base, lt, gt, AngleList::Parameters);
     params_.resize(base);
     if (!ok) return false;
     out = BoundKind::Capture;
-    return allow_capture || fail_at(begin, Expected::CaptureNotAllowed);
+    return rules.allow_capture || fail_at(begin, Expected::CaptureNotAllowed);
   }
   bool is_const = false;
   if (is_open(pos_, Delim::Paren)) {
     std::uint32_t saved;
     enter(Delim::Paren, saved);
-    if (!trait_bound(allow_const, is_const) || !leave(saved)) return false;
-  } else if (!trait_bound(allow_const, is_const)) {
+    if (!trait_bound(rules, is_const) || !leave(saved)) return false;
+  } else if (!trait_bound(rules, is_const)) {
     return false;
   }
   if (is_const) {
@@ -215,8 +217,8 @@ bool Parser::bound(bool allow_capture, bool allow_const, BoundKind& out) {
 }
 
 // A trait bound without parentheses: `for<..>`? `const` qualifier? `?`? path, with the
-// parenthesised arguments of `Fn(A) -> B`.
-bool Parser::trait_bound(bool allow_const, bool& is_const) {
+// parenthesised arguments of `Fn(A) -> B`; a `const` qualifier where the `rules` allow one.
+bool Parser::trait_bound(BoundRules rules, bool& is_const) {
   bool lifetimes = false;
   if (is_keyword(pos_, Keyword::For)) {
     if (!binder()) return false;
@@ -227,11 +229,11 @@ bool Parser::trait_bound(bool allow_const, bool& is_const) {
     std::uint32_t saved;
     enter(Delim::Bracket, saved);
     if (!expect_keyword(Keyword::Const) || !leave(saved)) return false;
-    if (!allow_const) return fail_at(qualifier, Expected::ConstBoundNotAllowed);
+    if (!rules.allow_const) return fail_at(qualifier, Expected::ConstBoundNotAllowed);
     is_const = true;
   } else if (is_keyword(pos_, Keyword::Const)) {
     ++pos_;
-    if (!allow_const) return fail_at(qualifier, Expected::ConstBoundNotAllowed);
+    if (!rules.allow_const) return fail_at(qualifier, Expected::ConstBoundNotAllowed);
     is_const = true;
   }
   bool maybe = false;
@@ -245,7 +247,7 @@ bool Parser::trait_bound(bool allow_const, bool& is_const) {
     }
   }
   PathShape path_shape;
-  if (!path(false, path_shape)) return false;
+  if (!path(PathStyle::Type, path_shape)) return false;
   // `Fn(A) -> B`: parenthesised arguments on a last segment without generic arguments (an empty
   // `<>` counts as none and gives way to them). Neither that `<>` nor a `::` before the
   // parentheses prints.
@@ -262,29 +264,30 @@ bool Parser::trait_bound(bool allow_const, bool& is_const) {
 
 // `(A, B) -> C` of `Fn(A, B) -> C`.
 bool Parser::parenthesized_args() {
-  return comma_group(Delim::Paren, [&] { return type(true); }) && return_type(false);
+  return comma_group(Delim::Paren, [&] { return type(); }) && return_type(TypePlus::Ends);
 }
 
-// Bounds of `impl`, `dyn` and bare trait objects: at least one trait among them.
-bool Parser::bounds_list(bool allow_plus, bool allow_capture, bool allow_const) {
+// Bounds of `impl`, `dyn` and bare trait objects, as the `rules` allow: at least one trait among
+// them.
+bool Parser::bounds_list(BoundRules rules) {
   const std::uint32_t first = pos_;
   bool trait = false;
   for (;;) {
     BoundKind kind;
-    if (!bound(allow_capture, allow_const, kind)) return false;
+    if (!bound(rules, kind)) return false;
     if (kind == BoundKind::Trait || kind == BoundKind::Verbatim) trait = true;
-    if (!(allow_plus && is_punct(pos_, '+'))) break;
+    if (!(rules.allow_plus && is_punct(pos_, '+'))) break;
     ++pos_;
-    if (!starts_bound(pos_, allow_const)) break;
+    if (!starts_bound(pos_, rules)) break;
   }
   return trait || fail_at(first, Expected::TraitBound);
 }
 
-// Whether a bound may start at `i` (a trailing `+` is followed by none).
-inline bool Parser::starts_bound(std::uint32_t i, bool allow_const) const {
+// Whether a bound the `rules` allow may start at `i` (a trailing `+` is followed by none).
+inline bool Parser::starts_bound(std::uint32_t i, BoundRules rules) const {
   return is_ident_or_keyword(i) || is_op(i, "::") || is_punct(i, '?') || is_lifetime(i) ||
          is_open(i, Delim::Paren) ||
-         (allow_const && (is_open(i, Delim::Bracket) || is_keyword(i, Keyword::Const)));
+         (rules.allow_const && (is_open(i, Delim::Bracket) || is_keyword(i, Keyword::Const)));
 }
 
 // After a path type followed by `+`: the rest of a trait object without `dyn`, whose later bounds
@@ -292,9 +295,9 @@ inline bool Parser::starts_bound(std::uint32_t i, bool allow_const) const {
 bool Parser::more_bounds() {
   while (is_punct(pos_, '+')) {
     ++pos_;
-    if (!starts_bound(pos_, false)) break;
+    if (!starts_bound(pos_, kPlainBound)) break;
     BoundKind kind;
-    if (!bound(false, false, kind)) return false;
+    if (!bound(kPlainBound, kind)) return false;
   }
   return true;
 }
@@ -304,7 +307,7 @@ bool Parser::plus_more_bounds() {
   while (is_punct(pos_, '+')) {
     ++pos_;
     BoundKind kind;
-    if (!bound(false, false, kind)) return false;
+    if (!bound(kPlainBound, kind)) return false;
   }
   return true;
 }

@@ -13,7 +13,7 @@ bool Parser::item_list(ItemReader reader, std::uint32_t& first, std::uint32_t& c
     Nest nest(*this);
     if (!nest.ok || !(this->*reader)(pos_, snapshot())) return false;
   }
-  if (recording_) close_list(base, first, count);
+  if (recording_ == Recording::On) close_list(base, first, count);
   return true;
 }
 
@@ -21,7 +21,7 @@ bool Parser::item_list(ItemReader reader, std::uint32_t& first, std::uint32_t& c
 // children of `owner`; the inner attributes are not recorded.
 bool Parser::item_block(ItemReader reader, Item& owner) {
   std::uint32_t saved;
-  if (!enter(Delim::Brace, saved) || !inner_attrs(false)) return false;
+  if (!enter(Delim::Brace, saved) || !inner_attrs(Recording::Off)) return false;
   return item_list(reader, owner.child_first, owner.child_count) && leave(saved);
 }
 
@@ -45,11 +45,11 @@ bool Parser::visibility(Visibility& v) {
   return true;
 }
 
-bool Parser::signature(bool allow_safe, bool* safe, std::uint32_t* name) {
+bool Parser::signature(SafeQualifier qualifier, bool* safe, std::uint32_t* name) {
   eat_keyword(Keyword::Const);
   eat_keyword(Keyword::Async);
   const bool is_unsafe = eat_keyword(Keyword::Unsafe);
-  if (allow_safe && !is_unsafe && is_keyword(pos_, Keyword::Safe)) {
+  if (qualifier == SafeQualifier::Allowed && !is_unsafe && is_keyword(pos_, Keyword::Safe)) {
     ++pos_;
     if (safe) *safe = true;
   }
@@ -65,7 +65,7 @@ bool Parser::signature(bool allow_safe, bool* safe, std::uint32_t* name) {
   if (!enter(Delim::Paren, saved)) return false;
   if (!fn_args()) return false;
   if (!leave(saved)) return false;
-  if (!return_type(true)) return false;
+  if (!return_type()) return false;
   return where_clause(anchor);
 }
 
@@ -90,7 +90,7 @@ bool Parser::variadic() {
 bool Parser::fn_args() {
   bool first = true;
   while (!at_end()) {
-    if (!outer_attrs(false)) return false;
+    if (!outer_attrs(Recording::Off)) return false;
     if (is_op(pos_, "...")) return variadic();
     if (starts_receiver(pos_)) {
       if (!first) return fail(Expected::SelfNotFirst);
@@ -103,17 +103,17 @@ bool Parser::fn_args() {
       ++pos_;  // self
       if (!reference && is_punct(pos_, ':')) {
         ++pos_;
-        if (!type(true)) return false;
+        if (!type()) return false;
       }
     } else if (is_ident(pos_) && is_punct(pos_ + 1, '<')) {
       // An anonymous parameter of the 2015 edition, `a<b>`: a type printed as `_: a<b>`.
       edit(pos_, pos_ + 1, EditKind::Wildcard);
-      if (!type(true)) return false;
+      if (!type()) return false;
     } else {
       if (!pat_single()) return false;
       if (!expect_punct(':')) return false;
       if (is_op(pos_, "...")) return variadic();
-      if (!type(true)) return false;
+      if (!type()) return false;
     }
     first = false;
     if (at_end()) break;
@@ -123,7 +123,7 @@ bool Parser::fn_args() {
 }
 
 // A function body `{ #![inner] stmts }`; the inner attributes join the function's attributes.
-bool Parser::fn_body(Item& it, bool record) {
+bool Parser::fn_body(Item& it, Recording record) {
   if (!is_open(pos_, Delim::Brace)) return fail_punct('{');
   std::uint32_t saved;
   enter(Delim::Brace, saved);
@@ -138,7 +138,7 @@ bool Parser::fn_body(Item& it, bool record) {
 // `it.attr_first` on, the inner ones of its body included), one without (`;`) is kept verbatim.
 bool Parser::fn_item(Item& it) {
   it.signature.first = pos_;
-  if (!signature(false, nullptr, &it.ident)) return false;
+  if (!signature(SafeQualifier::Forbidden, nullptr, &it.ident)) return false;
   it.signature.last = pos_;
   if (is_punct(pos_, ';')) {
     ++pos_;
@@ -157,11 +157,11 @@ bool Parser::const_rest(bool& value, bool& extras) {
   if (!is_ident_or_underscore(pos_)) return fail(Expected::Identifier);
   ++pos_;
   extras = is_punct(pos_, '<');
-  if (!generics() || !expect_punct(':') || !type(true)) return false;
+  if (!generics() || !expect_punct(':') || !type()) return false;
   value = false;
   if (is_punct(pos_, '=')) {
     ++pos_;
-    if (!expr(true)) return false;
+    if (!expr()) return false;
     value = true;
   }
   extras = extras || is_keyword(pos_, Keyword::Where);
@@ -185,7 +185,7 @@ bool Parser::type_alias_rest(AliasWhere where_at, AliasShape& shape) {
   if (early_where && !where_clause()) return false;
   if (is_punct(pos_, '=')) {
     ++pos_;
-    if (!type(true)) return false;
+    if (!type()) return false;
     shape.value = true;
   }
   if (where_at != AliasWhere::BeforeValue && !early_where && !where_clause(anchor)) return false;
@@ -224,7 +224,7 @@ bool Parser::item_rest(std::uint32_t begin, const Snapshot& snap, std::uint32_t 
 void Parser::end_item(const Item& it, std::uint32_t begin, const Snapshot& snap) {
   if (it.kind == ItemKind::Verbatim) {
     keep_verbatim(begin, snap);
-  } else if (recording_) {
+  } else if (recording_ == Recording::On) {
     record_item(it);
   }
 }
@@ -234,7 +234,7 @@ void Parser::end_item(const Item& it, std::uint32_t begin, const Snapshot& snap)
 bool Parser::item_by_keyword(Item& it) {
   const std::uint32_t keyword = end_of_visibility(pos_);
   const bool inherited = keyword == pos_;
-  if (is_keyword(keyword, Keyword::Fn) || starts_signature(keyword, false)) {
+  if (is_keyword(keyword, Keyword::Fn) || starts_signature(keyword, SafeQualifier::Forbidden)) {
     return visibility(it.vis) && fn_item(it);
   }
   if (!inside(keyword)) return fail_at(keyword, Expected::Item);
@@ -278,7 +278,7 @@ bool Parser::item_by_keyword(Item& it) {
   }
   if (!starts_macro_path(keyword)) return fail_at(keyword, Expected::Item);
   if (!inherited) return fail(Expected::VisibilityNotAllowed);
-  if (!item_macro(true)) return false;
+  if (!item_macro(MacroName::Allowed)) return false;
   it.kind = ItemKind::Macro;
   return true;
 }
@@ -314,7 +314,7 @@ bool Parser::use_item(Item& it) {
   it.use_tokens.first = pos_;
   bool none = false;
   std::uint32_t root = 0;
-  if (!use_tree(!leading, none, root)) return false;
+  if (!use_tree(leading ? CrateRoot::Forbidden : CrateRoot::Allowed, none, root)) return false;
   it.use_tokens.last = pos_;
   if (!expect_punct(';')) return false;
   if (none) return true;
@@ -331,14 +331,14 @@ bool Parser::static_item(Item& it) {
   if (!expect_ident()) return false;
   if (is_punct(pos_, '=')) {
     ++pos_;
-    return expr(true) && expect_punct(';');
+    return expr() && expect_punct(';');
   }
-  if (!expect_punct(':') || !type(true)) return false;
+  if (!expect_punct(':') || !type()) return false;
   if (is_punct(pos_, ';')) {
     ++pos_;
     return true;
   }
-  if (!expect_punct('=') || !expr(true) || !expect_punct(';')) return false;
+  if (!expect_punct('=') || !expr() || !expect_punct(';')) return false;
   it.kind = ItemKind::Static;
   return true;
 }
@@ -415,7 +415,9 @@ bool Parser::trait_or_alias(Item& it) {
   if (is_punct(pos_, '=')) {
     ++pos_;
     const auto stop = [&] { return is_keyword(pos_, Keyword::Where) || is_punct(pos_, ';'); };
-    if (!plus_bounds(stop, false) || !where_clause(anchor) || !expect_punct(';')) return false;
+    if (!plus_bounds(stop, kPlainBound) || !where_clause(anchor) || !expect_punct(';')) {
+      return false;
+    }
     it.kind = ItemKind::TraitAlias;
     return true;
   }
@@ -438,11 +440,11 @@ bool Parser::macro_definition(Item& it) {
   return true;
 }
 
-// `path! ident? (tokens);` or `path! ident? { tokens }`; the identifier only where `allow_ident`
-// (not in trait, impl and extern blocks).
-bool Parser::item_macro(bool allow_ident) {
+// `path! ident? (tokens);` or `path! ident? { tokens }`; the identifier only where the place allows
+// a `name`.
+bool Parser::item_macro(MacroName name) {
   if (!mod_style_path() || !expect_punct('!')) return false;
-  if (allow_ident && is_ident_or_try(pos_)) ++pos_;
+  if (name == MacroName::Allowed && is_ident_or_try(pos_)) ++pos_;
   if (!is_any_open(pos_)) return fail(Expected::Group);
   const bool brace = is_open(pos_, Delim::Brace);
   verbatim_group();
@@ -488,13 +490,13 @@ bool Parser::foreign_mod(Item& it) {
 }
 
 bool Parser::foreign_item(std::uint32_t begin, const Snapshot& snap) {
-  if (!outer_attrs(false)) return false;
+  if (!outer_attrs(Recording::Off)) return false;
   const std::uint32_t ahead = end_of_visibility(pos_);
   Visibility v;
-  if (is_keyword(ahead, Keyword::Fn) || starts_signature(ahead, true)) {
+  if (is_keyword(ahead, Keyword::Fn) || starts_signature(ahead, SafeQualifier::Allowed)) {
     if (!visibility(v)) return false;
     bool safe = false;
-    if (!signature(true, &safe)) return false;
+    if (!signature(SafeQualifier::Allowed, &safe)) return false;
     if (is_open(pos_, Delim::Brace)) {
       if (!block_with_inner()) return false;
       keep_verbatim(begin, snap);
@@ -512,11 +514,11 @@ bool Parser::foreign_item(std::uint32_t begin, const Snapshot& snap) {
     if (special) ++pos_;
     ++pos_;  // static
     eat_keyword(Keyword::Mut);
-    if (!expect_ident() || !expect_punct(':') || !type(true)) return false;
+    if (!expect_ident() || !expect_punct(':') || !type()) return false;
     bool value = false;
     if (is_punct(pos_, '=')) {
       ++pos_;
-      if (!expr(true)) return false;
+      if (!expr()) return false;
       value = true;
     }
     if (!expect_punct(';')) return false;
@@ -531,7 +533,7 @@ bool Parser::foreign_item(std::uint32_t begin, const Snapshot& snap) {
     if (alias.colon || alias.value) keep_verbatim(begin, snap);
     return true;
   }
-  if (ahead == pos_ && starts_macro_path(ahead)) return item_macro(false);
+  if (ahead == pos_ && starts_macro_path(ahead)) return item_macro(MacroName::Forbidden);
   return fail_at(ahead, Expected::Item);
 }
 
@@ -571,14 +573,14 @@ bool Parser::named_fields() {
       keep_verbatim(begin, snap);
       return true;
     }
-    return type(true);
+    return type();
   });
 }
 
 bool Parser::unnamed_fields() {
   return comma_group(Delim::Paren, [&] {
     Visibility v;
-    return outer_attrs(recording_) && visibility(v) && type(true);
+    return outer_attrs(recording_) && visibility(v) && type();
   });
 }
 
@@ -596,7 +598,7 @@ bool Parser::enum_body() {
     }
     if (is_punct(pos_, '=')) {
       ++pos_;
-      if (!unrecorded([&] { return expr(true); })) return false;
+      if (!unrecorded([&] { return expr(); })) return false;
     }
     return true;
   });
@@ -629,13 +631,13 @@ bool Parser::trait_rest(Item& it, std::uint32_t anchor) {
 }
 
 bool Parser::trait_item(std::uint32_t begin, const Snapshot& snap) {
-  if (!outer_attrs(false)) return false;
+  if (!outer_attrs(Recording::Off)) return false;
   Visibility v;
   if (!visibility(v)) return false;
   const bool has_default = eat_keyword(Keyword::Default);
   const bool special = v.kind != VisKind::Inherited || has_default;
-  if (is_keyword(pos_, Keyword::Fn) || starts_signature(pos_, false)) {
-    if (!signature(false)) return false;
+  if (is_keyword(pos_, Keyword::Fn) || starts_signature(pos_, SafeQualifier::Forbidden)) {
+    if (!signature(SafeQualifier::Forbidden)) return false;
     if (!(is_open(pos_, Delim::Brace) ? block_with_inner() : expect_punct(';'))) return false;
   } else if (is_keyword(pos_, Keyword::Const)) {
     ++pos_;
@@ -650,7 +652,7 @@ bool Parser::trait_item(std::uint32_t begin, const Snapshot& snap) {
     AliasShape alias;
     if (!type_alias_rest(AliasWhere::AfterValue, alias)) return false;
   } else if (!special && starts_macro_path(pos_)) {
-    if (!item_macro(false)) return false;
+    if (!item_macro(MacroName::Forbidden)) return false;
   } else {
     return fail(Expected::Item);
   }
@@ -683,12 +685,12 @@ bool Parser::impl(Item& it) {
     polarity = true;
   }
   TypeShape first;
-  if (!type(true, &first)) return false;
+  if (!type(TypePlus::Continues, &first)) return false;
   bool missing_trait = false;
   if (is_keyword(pos_, Keyword::For)) {
     ++pos_;
     missing_trait = !(first.path && !first.qself);
-    if (!type(true)) return false;
+    if (!type()) return false;
   } else if (polarity) {
     return fail_at(type_begin, Expected::NegativeInherentImpl);
   }
@@ -707,7 +709,7 @@ bool Parser::impl_item(std::uint32_t begin, const Snapshot& snap) {
     ++ahead;
     has_default = true;
   }
-  if (is_keyword(ahead, Keyword::Fn) || starts_signature(ahead, false)) {
+  if (is_keyword(ahead, Keyword::Fn) || starts_signature(ahead, SafeQualifier::Forbidden)) {
     Item it;
     it.attr_first = attr_first;
     if (!visibility(it.vis)) return false;
@@ -733,13 +735,14 @@ bool Parser::impl_item(std::uint32_t begin, const Snapshot& snap) {
     if (alias.colon || !alias.value) keep_verbatim(begin, snap);
     return true;
   }
-  if (inherited && !has_default && starts_macro_path(ahead)) return item_macro(false);
+  if (inherited && !has_default && starts_macro_path(ahead))
+    return item_macro(MacroName::Forbidden);
   return fail_at(ahead, Expected::Item);
 }
 
-// A use tree; `none` is set when a group holds a path that starts at the crate root (`::a`),
-// which leaves the whole item unparsed.
-bool Parser::use_tree(bool allow_root, bool& none, std::uint32_t& node) {
+// A use tree, which may start at the crate `root` (`::a`) where the place allows; `none` is set
+// when a group holds a path that starts there, which leaves the whole item unparsed.
+bool Parser::use_tree(CrateRoot root, bool& none, std::uint32_t& node) {
   Nest nest(*this);
   if (!nest.ok) return false;
   UseTree t;
@@ -750,7 +753,7 @@ bool Parser::use_tree(bool allow_root, bool& none, std::uint32_t& node) {
       t.kind = UseKind::Path;
       bool sub_none = false;
       std::uint32_t child = 0;
-      if (!use_tree(false, sub_none, child)) return false;
+      if (!use_tree(CrateRoot::Forbidden, sub_none, child)) return false;
       t.child = child;
     } else if (is_keyword(pos_, Keyword::As)) {
       ++pos_;
@@ -768,11 +771,11 @@ bool Parser::use_tree(bool allow_root, bool& none, std::uint32_t& node) {
     bool any_root = false;
     const std::size_t base = use_stack_.size();
     const bool ok = comma_group(Delim::Brace, [&] {
-      const bool this_root = allow_root && eat_op("::");
+      const bool this_root = root == CrateRoot::Allowed && eat_op("::");
       any_root |= this_root;
       bool sub_none = false;
       std::uint32_t child = 0;
-      if (!use_tree(allow_root && !this_root, sub_none, child)) return false;
+      if (!use_tree(this_root ? CrateRoot::Forbidden : root, sub_none, child)) return false;
       if (sub_none) any_root = true;
       if (!any_root) use_stack_.push_back(child);
       return true;

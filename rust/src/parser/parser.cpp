@@ -24,7 +24,7 @@ bool Parser::parse() {
   pos_ = 0;
   end_ = token_count_;
   file_.attr_first = static_cast<std::uint32_t>(file_.attrs.size());
-  if (!inner_attrs(true)) return false;
+  if (!inner_attrs(Recording::On)) return false;
   file_.attr_count = static_cast<std::uint32_t>(file_.attrs.size()) - file_.attr_first;
   if (!item_list(&Parser::item, file_.root_first, file_.root_count)) return false;
   apply_verbatim();

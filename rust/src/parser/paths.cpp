@@ -16,7 +16,7 @@ bool Parser::mod_style_path() {
 
 // One segment: a name with its generic arguments (with `::` before the `<` in an expression), or
 // one of the keywords that take none.
-bool Parser::path_segment(bool expr_style, PathShape& shape) {
+bool Parser::path_segment(PathStyle style, PathShape& shape) {
   shape.segments++;
   shape.last_has_args = false;
   if (is_keyword_in(pos_, kPlainSegmentKeywords)) {
@@ -25,7 +25,8 @@ bool Parser::path_segment(bool expr_style, PathShape& shape) {
   }
   if (!(is_keyword(pos_, Keyword::SelfType) || is_ident(pos_))) return fail(Expected::Identifier);
   shape.last_ident = pos_++;
-  if ((!expr_style && is_punct(pos_, '<') && !is_op(pos_, "<=") && !is_op(pos_, "<<=")) ||
+  if ((style == PathStyle::Type && is_punct(pos_, '<') && !is_op(pos_, "<=") &&
+       !is_op(pos_, "<<=")) ||
       (is_op(pos_, "::") && is_punct(pos_ + 2, '<'))) {
     shape.last_args_first = pos_;
     const std::uint32_t lt = is_op(pos_, "::") ? pos_ + 2 : pos_;
@@ -39,32 +40,32 @@ bool Parser::path_segment(bool expr_style, PathShape& shape) {
 
 // A path: an optional leading `::`, then segments joined by `::` (a `::` before a parenthesis
 // ends it, as in `Fn::()`).
-bool Parser::path(bool expr_style, PathShape& shape) {
+bool Parser::path(PathStyle style, PathShape& shape) {
   if (is_op(pos_, "::")) {
     eat_op("::");
     shape.leading_colon = true;
   }
-  if (!path_segment(expr_style, shape)) return false;
+  if (!path_segment(style, shape)) return false;
   while (is_op(pos_, "::") && !is_open(pos_ + 2, Delim::Paren)) {
     eat_op("::");
-    if (!path_segment(expr_style, shape)) return false;
+    if (!path_segment(style, shape)) return false;
   }
   return true;
 }
 
 // A path with an optional qualified self: `<T as Trait>::rest` or `<T>::rest`.
-bool Parser::qpath(bool expr_style, PathShape& shape) {
-  if (!is_punct(pos_, '<')) return path(expr_style, shape);
+bool Parser::qpath(PathStyle style, PathShape& shape) {
+  if (!is_punct(pos_, '<')) return path(style, shape);
   ++pos_;
-  if (!type(true)) return false;
+  if (!type()) return false;
   shape.qself = true;
   if (eat_keyword(Keyword::As)) {
-    if (!path(false, shape)) return false;
+    if (!path(PathStyle::Type, shape)) return false;
   }
   if (!expect_punct('>')) return false;
   if (!eat_op("::")) return fail(Expected::Token, "::");
   for (;;) {
-    if (!path_segment(expr_style, shape)) return false;
+    if (!path_segment(style, shape)) return false;
     if (!is_op(pos_, "::")) break;
     eat_op("::");
   }
@@ -89,12 +90,12 @@ bool Parser::angle_args() {
     }
     if (starts_const_argument(pos_)) return const_argument();
     TypeShape shape;
-    if (!type(true, &shape)) return false;
+    if (!type(TypePlus::Continues, &shape)) return false;
     if (!shape.simple) return true;
     if (is_punct(pos_, '=')) {  // an associated type or constant
       ++pos_;
       if (starts_const_argument(pos_)) return const_argument();
-      return type(true);
+      return type();
     }
     if (is_punct(pos_, ':')) {  // an associated type's bounds
       ++pos_;
@@ -103,7 +104,7 @@ bool Parser::angle_args() {
     return true;
   });
   if (!ok) return false;
-  reorder_lifetimes_first(base, lt, gt, false);
+  reorder_lifetimes_first(base, lt, gt, AngleList::Arguments);
   params_.resize(base);
   return true;
 }

@@ -4,10 +4,10 @@
 
 namespace rust::parser {
 
-// Patterns joined by `|`, with a leading `|` where `leading_vert` allows one; `shape` tells whether
-// the pattern is a range. A leading `|` makes an or-pattern even of a single case.
-bool Parser::pat_multi(bool leading_vert, PatternShape& shape) {
-  const bool vert = leading_vert && is_punct(pos_, '|');
+// Patterns joined by `|`, with a leading `|` allowed; `shape` tells whether the pattern is a range.
+// A leading `|` makes an or-pattern even of a single case.
+bool Parser::pat_multi(PatternShape& shape) {
+  const bool vert = is_punct(pos_, '|');
   if (vert) ++pos_;
   if (!pat_single(shape)) return false;
   bool alternatives = vert;
@@ -49,7 +49,7 @@ bool Parser::pat_single(PatternShape& shape) {
     bool some = false;
     if (!range_bound(some)) return false;
     if (!some) return fail(Expected::Pattern);
-    return !is_op(pos_, "..") || range_pattern_end(true, shape);
+    return !is_op(pos_, "..") || range_pattern_end(RangeStart::Written, shape);
   }
   if (is_keyword(pos_, Keyword::Ref) || is_keyword(pos_, Keyword::Mut) ||
       is_keyword(pos_, Keyword::SelfValue) || is_ident(pos_)) {
@@ -71,32 +71,34 @@ bool Parser::pat_single(PatternShape& shape) {
     return pat_single();
   }
   if (is_open(pos_, Delim::Paren)) {
-    return comma_group(Delim::Paren, [&] { return pat_multi(true); });
+    return comma_group(Delim::Paren, [&] { return pat_multi(); });
   }
   if (is_open(pos_, Delim::Bracket)) {
     // A slice element may not be a range missing an end unless parenthesised: `[(1..)]`.
     return comma_group(Delim::Bracket, [&] {
       const std::uint32_t element = pos_;
       PatternShape element_shape;
-      if (!pat_multi(true, element_shape)) return false;
+      if (!pat_multi(element_shape)) return false;
       return element_shape != PatternShape::OpenRange ||
              fail_at(element, Expected::OpenRangeInSlice);
     });
   }
   if (is_op(pos_, "..") && !is_op(pos_, "...")) {
     // `..end` is a range missing its start; `..` alone is the rest pattern.
-    if (!range_pattern_end(false, shape)) return false;
+    if (!range_pattern_end(RangeStart::Missing, shape)) return false;
     shape = shape == PatternShape::Range ? PatternShape::OpenRange : PatternShape::Other;
     return true;
   }
   return fail(Expected::Pattern);
 }
 
-// A range pattern from its `..` or `..=` (or the obsolete `...` when `obsolete` is set) on: its
-// end, which a closed range must have; `shape` tells whether it has one.
-bool Parser::range_pattern_end(bool obsolete, PatternShape& shape) {
+// A range pattern from its `..` or `..=` on (or the obsolete `...`, after a `start`): its end,
+// which a closed range must have; `shape` tells whether it has one.
+bool Parser::range_pattern_end(RangeStart start, PatternShape& shape) {
   Limits limits;
-  if (!(obsolete ? range_limits_obsolete(limits) : range_limits(limits))) return false;
+  const bool read =
+      start == RangeStart::Written ? range_limits_obsolete(limits) : range_limits(limits);
+  if (!read) return false;
   bool some = false;
   if (!range_bound(some)) return false;
   if (!(some || limits != Limits::Closed)) return fail(Expected::RangeEnd);
@@ -130,9 +132,9 @@ bool Parser::range_bound(bool& some) {
     return true;
   }
   if (starts_path(pos_)) {
-    if (!outer_attrs(false)) return false;
+    if (!outer_attrs(Recording::Off)) return false;
     PathShape path_shape;
-    return qpath(true, path_shape);
+    return qpath(PathStyle::Expr, path_shape);
   }
   if (is_keyword(pos_, Keyword::Const)) {
     ++pos_;
@@ -144,16 +146,16 @@ bool Parser::range_bound(bool& some) {
 // A pattern that begins with a path: a path, a macro, a struct, a tuple struct or a range.
 bool Parser::pat_path_like(PatternShape& shape) {
   PathShape path_shape;
-  if (!qpath(true, path_shape)) return false;
+  if (!qpath(PathStyle::Expr, path_shape)) return false;
   if (!path_shape.qself && is_bang(pos_) && path_shape.mod_style) {
     ++pos_;
     return verbatim_group();
   }
   if (is_open(pos_, Delim::Brace)) return pat_struct();
   if (is_open(pos_, Delim::Paren)) {
-    return comma_group(Delim::Paren, [&] { return pat_multi(true); });
+    return comma_group(Delim::Paren, [&] { return pat_multi(); });
   }
-  return !is_op(pos_, "..") || range_pattern_end(true, shape);
+  return !is_op(pos_, "..") || range_pattern_end(RangeStart::Written, shape);
 }
 
 // `{ field: pattern, ref mut name, box name, 0: pattern, .. }` after a struct pattern's path.
@@ -161,7 +163,7 @@ bool Parser::pat_struct() {
   std::uint32_t saved;
   enter(Delim::Brace, saved);
   while (!at_end()) {
-    if (!outer_attrs(false)) return false;
+    if (!outer_attrs(Recording::Off)) return false;
     if (is_op(pos_, "..")) {
       eat_op("..");
       break;
@@ -182,7 +184,7 @@ bool Parser::pat_struct() {
     }
     if ((!boxed && !by_ref && !mut && is_punct(pos_, ':')) || !named) {
       if (!expect_punct(':')) return false;
-      if (!pat_multi(true)) return false;
+      if (!pat_multi()) return false;
     } else if (boxed) {
       keep_verbatim(begin, snap);
     }

@@ -128,6 +128,56 @@ inline constexpr KeywordSet kBlockLikeKeywords = {Keyword::If, Keyword::While, K
                                                   Keyword::Match, Keyword::Unsafe};
 
 // ---------------------------------------------------------------------------------------------
+// What a reader is told of the place it reads in
+
+// Whether items and attributes read are recorded into the File or only checked (see
+// Parser::unrecorded()); only the attributes of items are ever recorded.
+enum class Recording : std::uint8_t { Off, On };
+
+// How a path is written: in an expression or pattern, generic arguments need `::` before their
+// `<` (`Vec::<u8>::new`), which in a type they may go without (`Vec<u8>`).
+enum class PathStyle : std::uint8_t { Expr, Type };
+
+// Whether a `+` after a type continues it, as the next bound of a trait object (`dyn A + B`), or
+// ends it: after `&`, `*`, `as` and the `->` of a function pointer, where `&dyn A + B` would be
+// ambiguous and a `+` belongs to what encloses the type.
+enum class TypePlus : std::uint8_t { Continues, Ends };
+
+// What a place allows in its bounds besides lifetimes and plain traits.
+struct BoundRules {
+  bool allow_plus = false;     // more bounds after the first, joined by `+`
+  bool allow_capture = false;  // the precise capture `use<'a, T>`
+  bool allow_const = false;    // `const Trait` and `[const] Trait`
+};
+// A lifetime or a trait that is not const.
+inline constexpr BoundRules kPlainBound{};
+
+// Whether a generic parameter may be `_` (not in a binder `for<..>`).
+enum class Underscore : std::uint8_t { Forbidden, Allowed };
+
+// The list between `<` and `>` whose lifetimes are printed first: generic parameters (and precise
+// captures), or generic arguments. They differ in when a comma is inserted.
+enum class AngleList : std::uint8_t { Parameters, Arguments };
+
+// Whether a function may be qualified `safe`: in an extern block only.
+enum class SafeQualifier : std::uint8_t { Forbidden, Allowed };
+
+// Whether an item macro may name what it defines, `m! name { .. }` (not in trait, impl and extern
+// blocks).
+enum class MacroName : std::uint8_t { Forbidden, Allowed };
+
+// Whether a use tree may start at the crate root, `::a`: in a group that no path or `::` leads
+// to.
+enum class CrateRoot : std::uint8_t { Forbidden, Allowed };
+
+// Whether an expression may hold a struct literal `Path { .. }` outside delimiters: not in a
+// condition or scrutinee, where a brace after a path opens the body instead.
+enum class Structs : std::uint8_t { Forbidden, Allowed };
+
+// Whether a range pattern has its start before the `..`.
+enum class RangeStart : std::uint8_t { Written, Missing };
+
+// ---------------------------------------------------------------------------------------------
 // What a reader tells its caller of what it read
 
 // Binding strength of operators, and the forms of expression recorded as nodes for printing.
@@ -375,10 +425,10 @@ class Parser {
     return i;
   }
   // `const`? `async`? (`unsafe` | `safe`)? (`extern` "abi"?)? `fn` at `i`.
-  bool starts_signature(std::uint32_t i, bool allow_safe) const {
+  bool starts_signature(std::uint32_t i, SafeQualifier safe) const {
     if (is_keyword(i, Keyword::Const)) ++i;
     if (is_keyword(i, Keyword::Async)) ++i;
-    if (allow_safe && is_keyword(i, Keyword::Safe)) {
+    if (safe == SafeQualifier::Allowed && is_keyword(i, Keyword::Safe)) {
       ++i;
     } else if (is_keyword(i, Keyword::Unsafe)) {
       ++i;
@@ -488,8 +538,8 @@ class Parser {
   // Runs `parse` with the recording of items and of their attributes switched off.
   template <typename F>
   bool unrecorded(F parse) {
-    const bool saved = recording_;
-    recording_ = false;
+    const Recording saved = recording_;
+    recording_ = Recording::Off;
     const bool ok = parse();
     recording_ = saved;
     return ok;
@@ -602,27 +652,27 @@ class Parser {
 
   // Attributes are read before almost every item, statement, field and expression, and most
   // often there is none: the test for a `#` is inline, the reading of one is not.
-  bool outer_attrs(bool record) {
+  bool outer_attrs(Recording record) {
     while (is_punct(pos_, '#')) {
       if (!attr(AttrStyle::Outer, record)) return false;
     }
     return true;
   }
-  bool inner_attrs(bool record) {
+  bool inner_attrs(Recording record) {
     while (is_punct(pos_, '#') && is_punct(pos_ + 1, '!')) {
       if (!attr(AttrStyle::Inner, record)) return false;
     }
     return true;
   }
-  [[gnu::noinline]] bool attr(AttrStyle style, bool record);
+  [[gnu::noinline]] bool attr(AttrStyle style, Recording record);
 
   // -------------------------------------------------------------------------------------------
   // paths.cpp
 
   bool mod_style_path();
-  bool path_segment(bool expr_style, PathShape& shape);
-  bool path(bool expr_style, PathShape& shape);
-  bool qpath(bool expr_style, PathShape& shape);
+  bool path_segment(PathStyle style, PathShape& shape);
+  bool path(PathStyle style, PathShape& shape);
+  bool qpath(PathStyle style, PathShape& shape);
   bool angle_args();
   bool starts_const_argument(std::uint32_t i) const;
   bool const_argument();
@@ -640,7 +690,7 @@ class Parser {
   template <typename F>
   bool angle_list(std::uint32_t& gt, F param) {
     while (!is_punct(pos_, '>')) {
-      Param p{pos_, 0, false, false};
+      Param p{.first = pos_, .last = 0, .lifetime = false, .comma = false};
       if (!param(p.lifetime)) return false;
       p.comma = !is_punct(pos_, '>');
       if (p.comma && !expect_punct(',')) return false;
@@ -650,43 +700,56 @@ class Parser {
     gt = pos_;
     return expect_punct('>');
   }
-  void reorder_lifetimes_first(std::size_t base, std::uint32_t lt, std::uint32_t gt, bool params);
+  void reorder_lifetimes_first(std::size_t base, std::uint32_t lt, std::uint32_t gt,
+                               AngleList list);
   bool generics(std::uint32_t& last);
   // Generic parameters whose last token nothing needs.
   bool generics() {
     std::uint32_t last;
     return generics(last);
   }
-  bool generic_parameter(bool allow_underscore, bool& lifetime);
+  bool generic_parameter(Underscore underscore, bool& lifetime);
   bool type_param_rest();
   bool binder();
   bool where_clause(std::uint32_t anchor = kNoToken);
   bool ends_where_clause(std::uint32_t i) const;
   bool where_tail();
   bool where_predicate();
-  bool bound(bool allow_capture, bool allow_const, BoundKind& out);
-  // Bounds joined by `+` (see `separated`).
+  bool bound(BoundRules rules, BoundKind& out);
+  // Bounds joined by `+` (see `separated`), each read with `rules`.
   template <typename Stop>
-  bool plus_bounds(Stop stop, bool allow_const = true) {
+  bool plus_bounds(Stop stop, BoundRules rules = {.allow_const = true}) {
     return separated('+', stop, [&] {
       BoundKind kind;
-      return bound(false, allow_const, kind);
+      return bound(rules, kind);
     });
   }
-  bool trait_bound(bool allow_const, bool& is_const);
+  bool trait_bound(BoundRules rules, bool& is_const);
   bool parenthesized_args();
-  bool bounds_list(bool allow_plus, bool allow_capture, bool allow_const);
-  bool starts_bound(std::uint32_t i, bool allow_const) const;
+  bool bounds_list(BoundRules rules);
+  bool starts_bound(std::uint32_t i, BoundRules rules) const;
   bool more_bounds();
   bool plus_more_bounds();
 
   // -------------------------------------------------------------------------------------------
   // types.cpp
 
-  bool return_type(bool allow_plus);
-  bool type(bool allow_plus, TypeShape* shape = nullptr);
+  bool return_type(TypePlus plus = TypePlus::Continues);
+  bool type(TypePlus plus = TypePlus::Continues, TypeShape* shape = nullptr);
+  // The forms of type. All but the most common, a path, are out of line, so that the frame of
+  // type() stays small.
+  [[gnu::always_inline]] bool path_type(TypePlus plus, TypeShape* shape, TokenRange binder);
+  [[gnu::noinline]] bool binder_type(TypePlus plus, TypeShape* shape);
+  [[gnu::noinline]] bool paren_type(TypePlus plus);
+  [[gnu::noinline]] bool builtin_type();
+  [[gnu::noinline]] bool dyn_type(TypePlus plus);
+  [[gnu::noinline]] bool impl_type(TypePlus plus);
+  [[gnu::noinline]] bool slice_or_array_type();
+  [[gnu::noinline]] bool pointer_type();
+  [[gnu::noinline]] bool reference_type();
   bool bare_fn();
   bool fn_pointer_param(bool allow_self);
+  [[gnu::noinline]] bool mut_self_param();
 
   // -------------------------------------------------------------------------------------------
   // items.cpp
@@ -704,11 +767,11 @@ class Parser {
   bool item_list(ItemReader reader, std::uint32_t& first, std::uint32_t& count);
   bool item_block(ItemReader reader, Item& owner);
   bool visibility(Visibility& v);
-  bool signature(bool allow_safe, bool* safe = nullptr, std::uint32_t* name = nullptr);
+  bool signature(SafeQualifier qualifier, bool* safe = nullptr, std::uint32_t* name = nullptr);
   bool starts_receiver(std::uint32_t i) const;
   bool variadic();
   bool fn_args();
-  bool fn_body(Item& it, bool record);
+  bool fn_body(Item& it, Recording record);
   bool fn_item(Item& it);
   bool const_rest(bool& value, bool& extras);
   bool type_alias_rest(AliasWhere where_at, AliasShape& shape);
@@ -728,7 +791,7 @@ class Parser {
   bool union_item(Item& it);
   bool trait_or_alias(Item& it);
   bool macro_definition(Item& it);
-  bool item_macro(bool allow_ident);
+  bool item_macro(MacroName name);
   bool type_bounds_until_eq();
   bool module(Item& it);
   bool foreign_mod(Item& it);
@@ -742,7 +805,7 @@ class Parser {
   bool trait_item(std::uint32_t begin, const Snapshot& snap);
   bool impl(Item& it);
   bool impl_item(std::uint32_t begin, const Snapshot& snap);
-  bool use_tree(bool allow_root, bool& none, std::uint32_t& node);
+  bool use_tree(CrateRoot root, bool& none, std::uint32_t& node);
 
   // -------------------------------------------------------------------------------------------
   // statements.cpp
@@ -758,13 +821,13 @@ class Parser {
   // -------------------------------------------------------------------------------------------
   // expressions.cpp
 
-  // An expression that is part of a larger one, its nodes kept for the outermost; `allow_struct`
-  // false where a brace would end it (conditions, scrutinees).
-  bool expr_tree(bool allow_struct, ExprShape& out) {
-    if (!unary(allow_struct, out)) return false;
-    return expr_operators(out, allow_struct, Precedence::Jump);
+  // An expression that is part of a larger one, its nodes kept for the outermost; `structs` says
+  // whether a struct literal may stand in it (see Structs).
+  bool expr_tree(Structs structs, ExprShape& out) {
+    if (!unary(structs, out)) return false;
+    return expr_operators(out, structs, Precedence::Jump);
   }
-  bool expr(bool allow_struct);
+  bool expr();
   bool condition();
   bool expr_early(ExprShape& out, std::uint32_t stmt_attrs = kNoToken);
   // Records an expression node that ends at the cursor. Asked for every expression, so inline:
@@ -800,14 +863,14 @@ class Parser {
   bool starts_expression(std::uint32_t i) const;
   bool is_binary_operator(std::uint32_t i, Precedence& prec, std::uint32_t& len) const;
   Precedence precedence_at(std::uint32_t i) const;
-  bool expr_operators(ExprShape& lhs, bool allow_struct, Precedence base);
+  bool expr_operators(ExprShape& lhs, Structs structs, Precedence base);
   std::uint16_t operator_flags_at(std::uint32_t i, std::uint32_t len) const;
   bool type_ends_in_bare_path(std::uint32_t first, std::uint32_t last) const;
-  bool binop_rhs(bool allow_struct, Precedence prec, ExprShape& rhs);
+  bool binop_rhs(Structs structs, Precedence prec, ExprShape& rhs);
   bool range_limits(Limits& limits);
-  bool range_end(Limits limits, bool allow_struct, ExprShape& end);
-  bool unary(bool allow_struct, ExprShape& out, std::uint32_t stmt_attrs = kNoToken);
-  bool operand(std::uint32_t begin, std::uint32_t attrs, bool stmt_attrs, bool allow_struct,
+  bool range_end(Limits limits, Structs structs, ExprShape& end);
+  bool unary(Structs structs, ExprShape& out, std::uint32_t stmt_attrs = kNoToken);
+  bool operand(std::uint32_t begin, std::uint32_t attrs, bool stmt_attrs, Structs structs,
                ExprShape& out);
   bool trailers(ExprShape& e, std::size_t& outer_call);
   [[gnu::noinline]] bool member_trailer(ExprShape& e);
@@ -815,20 +878,20 @@ class Parser {
   [[gnu::noinline]] bool call_args();
   bool index_member();
   bool split_index(bool& trailing_dot, std::uint32_t& parts);
-  bool atom(bool allow_struct, ExprShape& out);
-  bool atom_form(bool allow_struct, ExprShape& out, NodeKind& kind);
+  bool atom(Structs structs, ExprShape& out);
+  bool atom_form(Structs structs, ExprShape& out, NodeKind& kind);
   bool builtin_call();
   [[gnu::noinline]] bool builtin(ExprShape& out);
   [[gnu::noinline]] bool paren_or_tuple(ExprShape& out);
-  [[gnu::noinline]] bool break_expr(bool allow_struct, ExprShape& out);
+  [[gnu::noinline]] bool break_expr(Structs structs, ExprShape& out);
   [[gnu::noinline]] bool return_expr(ExprShape& out);
   [[gnu::noinline]] bool become(ExprShape& out);
   [[gnu::noinline]] bool array_or_repeat(ExprShape& out);
-  [[gnu::noinline]] bool let_expr(bool allow_struct, ExprShape& out);
+  [[gnu::noinline]] bool let_expr(Structs structs, ExprShape& out);
   [[gnu::noinline]] bool block_like_atom(ExprShape& out);
-  [[gnu::noinline]] bool prefix_range(bool allow_struct, ExprShape& out);
-  [[gnu::noinline]] bool closure(bool allow_struct, ExprShape& out);
-  [[gnu::noinline]] bool path_or_macro_or_struct(bool allow_struct, ExprShape& out);
+  [[gnu::noinline]] bool prefix_range(Structs structs, ExprShape& out);
+  [[gnu::noinline]] bool closure(Structs structs, ExprShape& out);
+  [[gnu::noinline]] bool path_or_macro_or_struct(Structs structs, ExprShape& out);
   [[gnu::noinline]] bool struct_literal();
   [[gnu::noinline]] bool expr_if();
   [[gnu::noinline]] bool expr_while();
@@ -839,18 +902,18 @@ class Parser {
   // -------------------------------------------------------------------------------------------
   // patterns.cpp
 
-  bool pat_multi(bool leading_vert, PatternShape& shape);
+  bool pat_multi(PatternShape& shape);
   bool pat_single(PatternShape& shape);
   // A pattern whose shape does not matter here.
-  bool pat_multi(bool leading_vert) {
+  bool pat_multi() {
     PatternShape shape;
-    return pat_multi(leading_vert, shape);
+    return pat_multi(shape);
   }
   bool pat_single() {
     PatternShape shape;
     return pat_single(shape);
   }
-  bool range_pattern_end(bool obsolete, PatternShape& shape);
+  bool range_pattern_end(RangeStart start, PatternShape& shape);
   bool range_limits_obsolete(Limits& limits);
   bool range_bound(bool& some);
   bool pat_path_like(PatternShape& shape);
@@ -862,10 +925,10 @@ class Parser {
   File& file_;
   const Token* tokens_;
   std::uint32_t token_count_;
-  std::uint32_t pos_ = 0;  // the cursor
-  std::uint32_t end_ = 0;  // the closing token of the current group, or token_count_
-  int depth_ = 0;          // nesting depth, see Nest
-  bool recording_ = true;  // items and their attributes are recorded, see unrecorded()
+  std::uint32_t pos_ = 0;                // the cursor
+  std::uint32_t end_ = 0;                // the closing token of the current group, or token_count_
+  int depth_ = 0;                        // nesting depth, see Nest
+  Recording recording_ = Recording::On;  // of items and their attributes, see unrecorded()
   // Stacks shared by the readers of nested lists.
   std::vector<std::uint32_t> item_stack_;    // items of the item lists being read
   std::vector<std::uint32_t> use_stack_;     // children of the use groups being read

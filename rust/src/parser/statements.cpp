@@ -31,7 +31,7 @@ bool Parser::block() {
 bool Parser::block_with_inner() {
   std::uint32_t saved;
   if (!enter(Delim::Brace, saved)) return false;
-  if (!inner_attrs(false) || !block_within()) return false;
+  if (!inner_attrs(Recording::Off) || !block_within()) return false;
   return leave(saved);
 }
 
@@ -79,7 +79,7 @@ inline bool Parser::starts_block_item(std::uint32_t i) const {
 bool Parser::stmt(bool& requires_semi) {
   const std::uint32_t begin = pos_;
   const Snapshot snap = snapshot();
-  if (!outer_attrs(false)) return false;
+  if (!outer_attrs(Recording::Off)) return false;
   const std::uint32_t attr_end = pos_;
   const Records attr_records = records();
   const std::uint32_t attr_first = static_cast<std::uint32_t>(file_.attrs.size());
@@ -128,11 +128,11 @@ bool Parser::local(bool& requires_semi) {
   if (!pat_single()) return false;
   if (is_punct(pos_, ':')) {
     ++pos_;
-    if (!type(true)) return false;
+    if (!type()) return false;
   }
   if (is_punct(pos_, '=')) {
     ++pos_;
-    if (!expr(true)) return false;
+    if (!expr()) return false;
     if (!follows_brace() && is_keyword(pos_, Keyword::Else)) {
       ++pos_;
       if (!block()) return false;
