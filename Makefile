@@ -9,7 +9,7 @@ PACKAGES = cmake ninja-build g++ libsimdjson-dev nlohmann-json3-dev libicu-dev l
 WERROR ?= OFF
 CONFIGURE = cmake -S . -G Ninja -DQK_WERROR=$(WERROR)
 
-.PHONY: build test golden demo install deps bench fuzz asan format-check tidy clean
+.PHONY: build test golden demo install deps bench fuzz asan format-check tidy long-functions clean
 
 # Installs the Debian packages the build needs, only when one is missing.
 deps:
@@ -73,6 +73,14 @@ tidy: deps
 	run-clang-tidy-19 -clang-tidy-binary clang-tidy-19 -p build-tidy -quiet -j $(JOBS) \
 	  '^$(CURDIR)/(rust|core|cli|tools|tests|bench|fuzz)/' >build-tidy/tidy.log 2>&1 || \
 	  { grep -E -A3 'warning:|error:' build-tidy/tidy.log; echo "clang-tidy: see build-tidy/tidy.log"; exit 1; }
+
+# No function of rust/src, core/src or cli/src longer than 80 lines, measured by clang's parse
+# (libclang 19, which reads the code's C++23) with build-tidy/'s compile commands.
+long-functions: deps
+	@$(MAKE) --no-print-directory deps PACKAGES='libclang1-19 python3'
+	cmake -S . -B build-tidy -G Ninja -DCMAKE_BUILD_TYPE=Release -DQK_FUZZ=ON >/dev/null
+	python3 tools/long-functions.py --build build-tidy rust/src/*.cpp rust/src/parser/*.cpp \
+	  core/src/*.cpp cli/src/*.cpp
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)

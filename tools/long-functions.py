@@ -23,7 +23,7 @@ import os
 import shlex
 import sys
 
-LIBCLANG_NAMES = ["libclang.so.1", "libclang-14.so.1", "libclang.so"]
+LIBCLANG_NAMES = ["libclang-19.so.1", "libclang.so.1", "libclang-14.so.1", "libclang.so"]
 
 
 class Cursor(ctypes.Structure):
