@@ -632,10 +632,17 @@ keystone::Keystone to_keystone(const std::vector<SurveyedFile>& files, std::stri
       path_id[g] = first.try_emplace(files[g].path, g).first->second;
     }
   }
+  // The dependencies name their targets and reasons by number in one table for all modules: a
+  // file's path and its "imports `stem`" are added the first time some module depends on it.
+  constexpr auto kNone = static_cast<std::uint32_t>(-1);
+  const auto texts = std::make_shared<keystone::TextTable>();
+  std::vector<std::uint32_t> on_number(files.size(), kNone);
+  std::vector<std::uint32_t> because_number(files.size(), kNone);
   std::vector<std::size_t> depended_by(files.size(), files.size());  // last module to depend on it
-  std::vector<std::string> because(files.size());                    // made on first use
 
   result.modules.reserve(files.size());
+  std::vector<std::size_t> named;
+  std::vector<std::size_t> targets;  // files the module depends on, in order
   for (std::size_t self = 0; self < files.size(); ++self) {
     const SurveyedFile& file = files[self];
     keystone::Module module;
@@ -652,7 +659,7 @@ keystone::Keystone to_keystone(const std::vector<SurveyedFile>& files, std::stri
       module.exposes.push_back({name, "re-exported by this module"});
     }
 
-    std::vector<std::size_t> named;
+    targets.clear();
     for (const std::string& use : file.uses) {
       named.clear();
       for (const std::string_view word : words_of(use)) {
@@ -666,10 +673,16 @@ keystone::Keystone to_keystone(const std::vector<SurveyedFile>& files, std::stri
         const std::size_t id = path_id[g];
         if (id == path_id[self] || depended_by[id] == self) continue;
         depended_by[id] = self;
-        if (because[g].empty()) because[g] = "imports `" + stems[g] + "`";
-        module.depends_on.push_back(
-            {files[g].path, because[g], keystone::DependencyNeeds::Contract});
+        targets.push_back(g);
       }
+    }
+    module.depends_on = keystone::DependencyList(texts);
+    module.depends_on.reserve(targets.size());
+    for (const std::size_t g : targets) {
+      if (on_number[g] == kNone) on_number[g] = texts->add(files[g].path);
+      if (because_number[g] == kNone) because_number[g] = texts->add("imports `" + stems[g] + "`");
+      module.depends_on.append(on_number[g], because_number[g],
+                               keystone::DependencyNeeds::Contract);
     }
 
     for (const std::string& test : file.tests) module.laws.push_back("test asserts: " + test);

@@ -46,10 +46,17 @@ void quote(std::string_view s, std::string& out) {
   out += '"';
 }
 
-void PrettyWriter::begin(char open) {
+std::size_t PrettyWriter::begin(char open) {
   prefix();
+  const std::size_t offset = out_.size();
   out_ += open;
   filled_.push_back(false);
+  return offset;
+}
+
+void PrettyWriter::repeat(std::string_view value) {
+  prefix();
+  out_ += value;
 }
 
 void PrettyWriter::end(char close) {
