@@ -642,10 +642,16 @@ inline Finding check_normalise(std::string_view data) {
 inline Finding check_survey(std::string_view data) {
   if (!text::is_utf8(data)) return {};  // survey_dir reads files as UTF-8 text
   const std::optional<dodureriradi::SurveyedFile> file =
-      dodureriradi::survey_source("src/f.rs", data);
-  if (dodureriradi::survey_source("src/f.rs", data) != file)
+      dodureriradi::survey_source("src/f.rs", data, {.body_text = true});
+  if (dodureriradi::survey_source("src/f.rs", data, {.body_text = true}) != file)
     return "two surveys of one text differ";
   if (!file) return {};
+  // A survey that keeps no body texts records the same otherwise.
+  std::optional<dodureriradi::SurveyedFile> without_texts = file;
+  for (auto& fn : without_texts->fns) fn.body_text.clear();
+  if (dodureriradi::survey_source("src/f.rs", data) != without_texts) {
+    return "a survey without body texts records something else";
+  }
   if (!rust::lex(rust::strip_file_prelude(data))) return "parsed a text that does not lex";
   if (file->path != "src/f.rs") return "the record lost its path";
   bool any_test = false;
@@ -653,11 +659,14 @@ inline Finding check_survey(std::string_view data) {
     const std::string where = "function " + detail::quoted(fn.name);
     if (fn.name.empty()) return "a function without a name";
     if (fn.signature.find("fn") == std::string::npos) return where + ": signature without fn";
-    if (!fn.body.starts_with('{') || !fn.body.ends_with('}')) return where + ": body not braced";
+    if (!fn.body_text.starts_with('{') || !fn.body_text.ends_with('}')) {
+      return where + ": body not braced";
+    }
+    if (fn.body != text::digest(fn.body_text)) return where + ": body digest of another text";
     if (fn.is_pub != (fn.vis == "pub")) return where + ": is_pub disagrees with vis";
     if (fn.exposed != (!fn.vis.empty() || fn.name == "main")) return where + ": wrong exposed";
     if (fn.cfg && fn.cfg->find("test") != std::string::npos) return where + ": cfg mentions test";
-    for (const std::string* t : {&fn.name, &fn.signature, &fn.vis, &fn.body}) {
+    for (const std::string* t : {&fn.name, &fn.signature, &fn.vis, &fn.body_text}) {
       if (!text::is_utf8(*t)) return where + ": text not UTF-8";
     }
     any_test = any_test || fn.is_test;
@@ -695,8 +704,9 @@ inline Finding check_survey(std::string_view data) {
     return {};
   };
   for (const auto& fn : file->fns) {
-    for (const auto& [what, t] : {std::pair{"signature", &fn.signature},
-                                  std::pair{"body", &fn.body}, std::pair{"visibility", &fn.vis}}) {
+    for (const auto& [what, t] :
+         {std::pair{"signature", &fn.signature}, std::pair{"body", &fn.body_text},
+          std::pair{"visibility", &fn.vis}}) {
       if (Finding f = lexes(what, *t); !f.empty()) return f;
     }
     if (fn.cfg) {

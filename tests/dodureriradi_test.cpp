@@ -24,13 +24,14 @@ SurveyedFn free_fn(std::string name, std::string signature, std::string body = "
   return {.name = std::move(name),
           .signature = std::move(signature),
           .vis = is_pub ? "pub" : "",
-          .body = std::move(body),
+          .body = text::digest(body),
           .is_pub = is_pub,
           .exposed = is_pub};
 }
 
 SurveyedFn test_fn(std::string name) {
-  return {.name = std::move(name), .signature = "fn t()", .body = "{ }", .is_test = true};
+  return {
+      .name = std::move(name), .signature = "fn t()", .body = text::digest("{ }"), .is_test = true};
 }
 
 RawCall call(std::string name, bool qualified = false, bool in_test = false) {
@@ -41,7 +42,7 @@ ConflictSite site(std::string signature, std::string body = "{ }",
                   std::optional<std::string> cfg = std::nullopt) {
   return {.path = "src/x.rs",
           .signature = std::move(signature),
-          .body = std::move(body),
+          .body = text::digest(body),
           .cfg = std::move(cfg)};
 }
 
@@ -267,7 +268,7 @@ TEST(FindConflicts, SitesInSurveyOrderNamesSorted) {
   const ConflictSite& second = conflicts[2].sites[1];
   EXPECT_EQ(second.path, "src/b.rs");
   EXPECT_EQ(second.signature, "fn zeta()");
-  EXPECT_EQ(second.body, "{ 2 }");
+  EXPECT_EQ(second.body, text::digest("{ 2 }"));
   EXPECT_EQ(second.cfg, std::optional<std::string>("# [cfg(unix)]"));
   EXPECT_FALSE(second.is_pub);
   EXPECT_TRUE(conflicts[2].sites[0].is_pub);

@@ -27,8 +27,9 @@ std::vector<std::string> surveyed_paths(const support::TempDir& dir) {
   return files ? paths_of(*files) : std::vector<std::string>{};
 }
 
+// The record of one source text, with the texts of the bodies kept.
 SurveyedFile survey(std::string_view source) {
-  auto file = dodureriradi::survey_source("src/lib.rs", source);
+  auto file = dodureriradi::survey_source("src/lib.rs", source, {.body_text = true});
   EXPECT_TRUE(file) << "does not parse:\n" << source;
   return file ? *file : SurveyedFile{};
 }
@@ -431,7 +432,8 @@ TEST(SurveySource, TokenTextOfRecords) {
     const SurveyedFile file = survey(row.source);
     ASSERT_EQ(file.fns.size(), 1u) << row.source;
     EXPECT_EQ(file.fns[0].signature, row.signature) << row.source;
-    EXPECT_EQ(file.fns[0].body, row.body) << row.source;
+    EXPECT_EQ(file.fns[0].body_text, row.body) << row.source;
+    EXPECT_EQ(file.fns[0].body, text::digest(row.body)) << row.source;
   }
 }
 

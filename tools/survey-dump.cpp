@@ -48,7 +48,7 @@ void record(const dodureriradi::SurveyedFile& f, std::string& out) {
     out += ",\"vis\":";
     json_string(fn.vis, out);
     out += ",\"body\":";
-    json_string(fn.body, out);
+    json_string(fn.body_text, out);
     out += ",\"cfg\":";
     json_optional(fn.cfg, out);
     out += ",\"is_pub\":";
@@ -134,7 +134,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string root = argv[argc - 1];
-  auto entries = dodureriradi::survey_entries(root);
+  auto entries = dodureriradi::survey_entries(root, {.body_text = true});
   if (!entries) {
     std::fprintf(stderr, "%s\n", entries.error().message.c_str());
     return 1;

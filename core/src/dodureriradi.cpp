@@ -841,8 +841,18 @@ void CallCollector::visit_expr_call(const rust::File& syntax, const rust::CallSi
   calls.push_back(RawCall{syntax.display(call.name), call.qualified, in_test});
 }
 
-void record_fn(const rust::File& syntax, const rust::Item& item, bool in_test, bool is_method,
-               SurveyedFile& file) {
+// The record of one parsed file in the making: the syntax it is read from, the record, and what
+// the survey was asked to keep.
+struct Recorder {
+  const rust::File& syntax;
+  SurveyedFile& file;
+  SurveyOptions options;
+  std::string body;  // the body being printed, reused from function to function
+};
+
+void record_fn(Recorder& r, const rust::Item& item, bool in_test, bool is_method) {
+  const rust::File& syntax = r.syntax;
+  SurveyedFile& file = r.file;
   const auto attrs = attrs_of(syntax, item);
   if (!is_method) push_attrs(syntax, attrs, file);
   SurveyedFn fn;
@@ -851,8 +861,12 @@ void record_fn(const rust::File& syntax, const rust::Item& item, bool in_test, b
   if (test_attr) file.tests.push_back(fn.name);
   fn.signature = tidy(syntax_text(syntax, item.signature));
   fn.vis = vis_string(syntax, item.vis);
-  fn.body.reserve(static_cast<std::size_t>(item.body_close - item.body_stmts) * 4 + 4);
-  rust::print_body(syntax, item, fn.body);
+  // Only the body's digest is compared; its text is kept when asked for.
+  r.body.clear();
+  r.body.reserve(static_cast<std::size_t>(item.body_close - item.body_stmts) * 4 + 4);
+  rust::print_body(syntax, item, r.body);
+  fn.body = text::digest(r.body);
+  if (r.options.body_text) fn.body_text = r.body;
   fn.cfg = cfg_predicate(syntax, attrs);
   fn.is_pub = item.vis.kind == rust::VisKind::Public;
   fn.exposed = item.vis.kind != rust::VisKind::Inherited || fn.name == "main";
@@ -874,8 +888,10 @@ void record_type(const rust::File& syntax, const rust::Item& item, const char* k
 
 // Records the items `items` (indices into `syntax.items`) of one list into `file`; recursive for
 // inline modules. `prefix` names the enclosing inline modules joined with '/'.
-void walk_items(const rust::File& syntax, std::span<const std::uint32_t> items, bool in_test,
-                const std::string& prefix, SurveyedFile& file) {
+void walk_items(Recorder& r, std::span<const std::uint32_t> items, bool in_test,
+                const std::string& prefix) {
+  const rust::File& syntax = r.syntax;
+  SurveyedFile& file = r.file;
   for (const std::uint32_t index : items) {
     const rust::Item& item = syntax.items[index];
     switch (item.kind) {
@@ -885,11 +901,11 @@ void walk_items(const rust::File& syntax, std::span<const std::uint32_t> items, 
         record_type(syntax, item, "enum", file);
         break;
       case rust::ItemKind::Fn:
-        record_fn(syntax, item, in_test, false, file);
+        record_fn(r, item, in_test, false);
         break;
       case rust::ItemKind::Impl:
         for (const std::uint32_t child : children_of(syntax, item)) {
-          record_fn(syntax, syntax.items[child], in_test, true, file);
+          record_fn(r, syntax.items[child], in_test, true);
         }
         break;
       case rust::ItemKind::Mod: {
@@ -903,7 +919,7 @@ void walk_items(const rust::File& syntax, std::span<const std::uint32_t> items, 
         const bool test = in_test || cfg_mentions_test(syntax, attrs);
         const std::string name = syntax.display(item.ident);
         const std::string inner = prefix.empty() ? name : prefix + "/" + name;
-        walk_items(syntax, children_of(syntax, item), test, inner, file);
+        walk_items(r, children_of(syntax, item), test, inner);
         break;
       }
       case rust::ItemKind::Struct:
@@ -941,15 +957,17 @@ void walk_items(const rust::File& syntax, std::span<const std::uint32_t> items, 
 
 }  // namespace
 
-std::optional<SurveyedFile> survey_source(std::string_view path, std::string_view source) {
+std::optional<SurveyedFile> survey_source(std::string_view path, std::string_view source,
+                                          SurveyOptions options) {
   auto syntax = rust::parse_file(source);
   if (!syntax) return std::nullopt;
   SurveyedFile file;
   file.path = std::string(path);
-  walk_items(*syntax,
+  Recorder recorder{*syntax, file, options, {}};
+  walk_items(recorder,
              std::span<const std::uint32_t>(syntax->item_lists)
                  .subspan(syntax->root_first, syntax->root_count),
-             false, std::string(), file);
+             false, std::string());
   return file;
 }
 
@@ -967,10 +985,11 @@ std::expected<void, fsys::IoError> for_each_source(const std::string& root,
                     });
 }
 
-std::expected<std::vector<SurveyEntry>, fsys::IoError> survey_entries(const std::string& root) {
+std::expected<std::vector<SurveyEntry>, fsys::IoError> survey_entries(const std::string& root,
+                                                                      SurveyOptions options) {
   std::vector<SurveyEntry> entries;
   auto walked = for_each_source(root, [&](std::string path, std::string_view source) {
-    auto file = survey_source(path, source);
+    auto file = survey_source(path, source, options);
     entries.push_back(SurveyEntry{std::move(path), std::move(file)});
   });
   if (!walked) return std::unexpected(walked.error());

@@ -15,6 +15,7 @@
 
 #include "fsys.hpp"
 #include "keystone.hpp"
+#include "text.hpp"
 
 namespace dodureriradi {
 
@@ -26,7 +27,8 @@ struct SurveyedFn {
   std::string name;       // as displayed; a raw identifier keeps its "r#"
   std::string signature;  // tidied token text: fn f(a: u32) -> String
   std::string vis;        // "pub", a restricted form such as "pub(crate)", or empty
-  std::string body;       // token text of the block, braces included, untidied
+  text::Digest body;      // of the token text of the block, braces included, untidied
+  std::string body_text;  // that text, kept only by a survey asked to (`SurveyOptions`)
   std::optional<std::string> cfg;
   bool is_pub = false;     // visibility exactly `pub`
   bool exposed = false;    // visibility not private, or named main
@@ -83,11 +85,17 @@ struct SurveyedFile {
 // ---------------------------------------------------------------------------------------------
 // Survey
 
+/// What a survey keeps besides what the verbs read.
+struct SurveyOptions {
+  bool body_text = false;  // each function's body text, besides its digest
+};
+
 /// Walks the tree below `root` and surveys every accepted .rs file; sorted by path.
 std::expected<std::vector<SurveyedFile>, fsys::IoError> survey_dir(const std::string& root);
 
 /// Parses one source text and records it under `path`; absent when the text does not parse.
-std::optional<SurveyedFile> survey_source(std::string_view path, std::string_view source);
+std::optional<SurveyedFile> survey_source(std::string_view path, std::string_view source,
+                                          SurveyOptions options = {});
 
 /// One accepted .rs file of a survey walk: its path, and its record unless it does not parse.
 struct SurveyEntry {
@@ -106,7 +114,8 @@ std::expected<void, fsys::IoError> for_each_source(const std::string& root,
 
 /// The walk behind `survey_dir`, keeping the files that do not parse as entries without a record;
 /// sorted by path.
-std::expected<std::vector<SurveyEntry>, fsys::IoError> survey_entries(const std::string& root);
+std::expected<std::vector<SurveyEntry>, fsys::IoError> survey_entries(const std::string& root,
+                                                                      SurveyOptions options = {});
 
 /// The eleven fixed replacements of tidying, (text, replacement), in the order they are applied.
 inline constexpr std::array<std::pair<std::string_view, std::string_view>, 11> kTidySteps{{
@@ -151,7 +160,7 @@ std::string_view label(Liveness liveness);
 struct ConflictSite {
   std::string path;
   std::string signature;
-  std::string body;
+  text::Digest body;
   std::optional<std::string> cfg;
   bool is_pub = false;
   Liveness liveness = Liveness::NoCallers;

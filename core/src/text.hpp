@@ -4,6 +4,7 @@
 
 #include <concepts>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -36,6 +37,20 @@ std::string pad_left(std::string_view value, std::size_t width);
 
 /// Every occurrence of `from` replaced by `to`, scanning from the left without overlap.
 std::string replace_all(std::string_view haystack, std::string_view from, std::string_view to);
+
+/// A 128-bit digest of a text, for telling texts apart without keeping them.
+struct Digest {
+  std::uint64_t low = 0;
+  std::uint64_t high = 0;
+  bool operator==(const Digest&) const = default;
+};
+
+/// SipHash-2-4 with its 128-bit output under a key drawn at random once per process: two texts
+/// have the same digest only by a chance of 2^-128, and none can be made to collide on purpose.
+Digest digest(std::string_view text);
+
+/// SipHash-2-4 with its 128-bit output under the key whose little-endian halves are k0 and k1.
+Digest siphash_128(std::uint64_t k0, std::uint64_t k1, std::string_view text);
 
 // Unicode properties, as the Rust standard library defines them for `char`.
 bool is_whitespace(char32_t c);    // White_Space
