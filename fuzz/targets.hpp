@@ -648,7 +648,7 @@ inline Finding check_survey(std::string_view data) {
   if (!file) return {};
   // A survey that keeps no body texts records the same otherwise.
   std::optional<dodureriradi::SurveyedFile> without_texts = file;
-  for (auto& fn : without_texts->fns) fn.body_text.clear();
+  for (auto& fn : without_texts->fns) fn.body_text = {};
   if (dodureriradi::survey_source("src/f.rs", data) != without_texts) {
     return "a survey without body texts records something else";
   }
@@ -666,12 +666,12 @@ inline Finding check_survey(std::string_view data) {
     if (fn.is_pub != (fn.vis == "pub")) return where + ": is_pub disagrees with vis";
     if (fn.exposed != (!fn.vis.empty() || fn.name == "main")) return where + ": wrong exposed";
     if (fn.cfg && fn.cfg->find("test") != std::string::npos) return where + ": cfg mentions test";
-    for (const std::string* t : {&fn.name, &fn.signature, &fn.vis, &fn.body_text}) {
+    for (const std::string_view* t : {&fn.name, &fn.signature, &fn.vis, &fn.body_text}) {
       if (!text::is_utf8(*t)) return where + ": text not UTF-8";
     }
     any_test = any_test || fn.is_test;
   }
-  for (const std::string& t : file->tests) {
+  for (const std::string_view t : file->tests) {
     bool found = false;
     for (const auto& fn : file->fns) found = found || (fn.name == t && fn.is_test);
     if (!found) return "test " + detail::quoted(t) + " is no test function";
@@ -682,7 +682,9 @@ inline Finding check_survey(std::string_view data) {
         ty.kind != "union") {
       return "type " + detail::quoted(ty.name) + " of kind " + detail::quoted(ty.kind);
     }
-    if (ty.is_pub != (ty.vis == "pub")) return "type " + ty.name + ": is_pub disagrees with vis";
+    if (ty.is_pub != (ty.vis == "pub")) {
+      return "type " + std::string(ty.name) + ": is_pub disagrees with vis";
+    }
   }
   for (const auto& m : file->mods) {
     if (m.name.empty()) return "a mod declaration without a name";
@@ -690,9 +692,11 @@ inline Finding check_survey(std::string_view data) {
   }
   for (const auto& c : file->calls) {
     if (c.name.empty()) return "a call without a name";
-    if (c.in_test && !any_test) return "call " + c.name + " in a test body without a test";
+    if (c.in_test && !any_test) {
+      return "call " + std::string(c.name) + " in a test body without a test";
+    }
   }
-  for (const std::string& u : file->uses) {
+  for (const std::string_view u : file->uses) {
     if (u.empty()) return "an empty use tree";
   }
   if (!text::is_utf8(file->attr_text)) return "attribute text not UTF-8";
@@ -713,7 +717,7 @@ inline Finding check_survey(std::string_view data) {
       if (Finding f = lexes("cfg", *fn.cfg); !f.empty()) return f;
     }
   }
-  for (const std::string& u : file->uses) {
+  for (const std::string_view u : file->uses) {
     if (Finding f = lexes("use tree", u); !f.empty()) return f;
   }
   if (Finding f = lexes("attribute text", file->attr_text); !f.empty()) return f;

@@ -19,34 +19,31 @@ using dodureriradi::SurveyedFile;
 using dodureriradi::SurveyedFn;
 using dodureriradi::SurveyedType;
 
-SurveyedFn free_fn(std::string name, std::string signature, std::string body = "{ }",
+// The records view their texts, so the helpers take texts that outlive them (literals here).
+SurveyedFn free_fn(std::string_view name, std::string_view signature, std::string_view body = "{ }",
                    bool is_pub = true) {
-  return {.name = std::move(name),
-          .signature = std::move(signature),
+  return {.name = name,
+          .signature = signature,
           .vis = is_pub ? "pub" : "",
           .body = text::digest(body),
           .is_pub = is_pub,
           .exposed = is_pub};
 }
 
-SurveyedFn test_fn(std::string name) {
-  return {
-      .name = std::move(name), .signature = "fn t()", .body = text::digest("{ }"), .is_test = true};
+SurveyedFn test_fn(std::string_view name) {
+  return {.name = name, .signature = "fn t()", .body = text::digest("{ }"), .is_test = true};
 }
 
-RawCall call(std::string name, bool qualified = false, bool in_test = false) {
-  return {.name = std::move(name), .qualified = qualified, .in_test = in_test};
+RawCall call(std::string_view name, bool qualified = false, bool in_test = false) {
+  return {.name = name, .qualified = qualified, .in_test = in_test};
 }
 
-ConflictSite site(std::string signature, std::string body = "{ }",
-                  std::optional<std::string> cfg = std::nullopt) {
-  return {.path = "src/x.rs",
-          .signature = std::move(signature),
-          .body = text::digest(body),
-          .cfg = std::move(cfg)};
+ConflictSite site(std::string_view signature, std::string_view body = "{ }",
+                  std::optional<std::string_view> cfg = std::nullopt) {
+  return {.path = "src/x.rs", .signature = signature, .body = text::digest(body), .cfg = cfg};
 }
 
-std::vector<ConflictSite> repeated(int count, const std::string& signature) {
+std::vector<ConflictSite> repeated(int count, std::string_view signature) {
   return std::vector<ConflictSite>(count, site(signature));
 }
 
@@ -60,9 +57,9 @@ std::vector<ConflictSite> operator+(std::vector<ConflictSite> a,
 // outside tests, only inside src/a.rs; load with two signatures in three files, called only
 // from a test; run in five files, four of them with one signature, never called.
 std::vector<SurveyedFile> worked_survey() {
-  const std::string clamp = "fn clamp(x: i32) -> i32";
-  const std::string clamp_body = "{ x . max (0) }";
-  const std::string run = "fn run(args: &[String]) -> i32";
+  constexpr std::string_view clamp = "fn clamp(x: i32) -> i32";
+  constexpr std::string_view clamp_body = "{ x . max (0) }";
+  constexpr std::string_view run = "fn run(args: &[String]) -> i32";
   std::vector<SurveyedFile> files{
       {.path = "src/a.rs",
        .fns = {free_fn("clamp", clamp, clamp_body),

@@ -115,6 +115,28 @@ TEST(SurveyWalk, FileThatDoesNotParseIsLeftOut) {
   EXPECT_FALSE((*entries)[2].file);
 }
 
+// The records of a survey share one arena for their texts, and a record copied out of the survey
+// keeps it, and so its texts, alive.
+TEST(SurveyWalk, RecordsKeepTheirTextsAlive) {
+  support::TempDir dir;
+  dir.write("a.rs",
+            "#[derive(Debug)] pub struct A; pub fn first_function_name(x: u8) { call_me(x) }");
+  dir.write("b.rs", "use crate::a::first_function_name; pub(crate) fn second() {}");
+  SurveyedFile kept;
+  {
+    auto files = dodureriradi::survey_dir(dir.path());
+    ASSERT_TRUE(files && files->size() == 2u);
+    EXPECT_EQ((*files)[0].texts, (*files)[1].texts);
+    ASSERT_TRUE((*files)[0].texts);
+    kept = (*files)[0];
+  }
+  ASSERT_EQ(kept.fns.size(), 1u);
+  EXPECT_EQ(kept.fns[0].name, "first_function_name");
+  EXPECT_EQ(kept.fns[0].signature, "fn first_function_name(x: u8)");
+  EXPECT_EQ(kept.attr_text, " # [derive (Debug)]");
+  EXPECT_EQ(kept.calls, (std::vector<RawCall>{{"call_me", false, false}}));
+}
+
 TEST(SurveyWalk, Failures) {
   support::TempDir dir;
   dir.write("ok.rs", "fn ok() {}");
@@ -236,7 +258,7 @@ TEST(SurveySource, TestFunctionsAndModules) {
     ASSERT_TRUE(fn);
     EXPECT_EQ(fn->is_test, row.is_test) << row.name;
   }
-  EXPECT_EQ(file.tests, (std::vector<std::string>{"marked", "method_test"}));
+  EXPECT_EQ(file.tests, (std::vector<std::string_view>{"marked", "method_test"}));
   EXPECT_EQ(fn_named(file, "top")->cfg, std::nullopt);
   EXPECT_EQ(file.calls, (std::vector<RawCall>{{"helper", false, true}}));
 }
@@ -274,10 +296,10 @@ TEST(SurveySource, UsesAndReexports) {
       "pub use m::{self};\n"
       "pub use x as _;\n"
       "mod inner { pub use y::z; #[cfg(test)] mod t { use super::*; } }\n");
-  EXPECT_EQ(file.uses, (std::vector<std::string>{"a::{ b, c as d, e::* }", "a::f",
-                                                 "std::{ fs, io::{ self, Read } }", "std::fmt",
-                                                 "m::{ self }", "x as _", "y::z", "super::*"}));
-  EXPECT_EQ(file.reexports, (std::vector<std::string>{"b", "d", "self", "_", "z"}));
+  EXPECT_EQ(file.uses, (std::vector<std::string_view>{
+                           "a::{ b, c as d, e::* }", "a::f", "std::{ fs, io::{ self, Read } }",
+                           "std::fmt", "m::{ self }", "x as _", "y::z", "super::*"}));
+  EXPECT_EQ(file.reexports, (std::vector<std::string_view>{"b", "d", "self", "_", "z"}));
 }
 
 TEST(SurveySource, ModuleDeclarations) {
@@ -322,7 +344,10 @@ TEST(SurveySource, TypesInOrder) {
       "trait Alias = T;\n"
       "type Opaque: Sized;\n");  // a type without `=` is kept unparsed
   std::vector<std::string> got;
-  for (const auto& t : file.types) got.push_back(t.kind + " " + t.name + " [" + t.vis + "]");
+  for (const auto& t : file.types) {
+    got.push_back(std::string(t.kind) + " " + std::string(t.name) + " [" + std::string(t.vis) +
+                  "]");
+  }
   EXPECT_EQ(got, (std::vector<std::string>{"enum E [pub]", "struct S []", "trait T [pub(crate)]",
                                            "type A []", "union U []", "struct Inner [pub]"}));
   EXPECT_TRUE(file.types[0].is_pub);
@@ -338,7 +363,7 @@ TEST(SurveySource, ItemsLeftUnrecorded) {
       "macro_rules! m { () => { fn in_macro() {} } }\n"
       "m! { fn from_macro() {} }\n");
   std::vector<std::string> names;
-  for (const SurveyedFn& fn : file.fns) names.push_back(fn.name);
+  for (const SurveyedFn& fn : file.fns) names.push_back(std::string(fn.name));
   EXPECT_EQ(names, std::vector<std::string>{"kept"});
   EXPECT_TRUE(file.calls.empty());
 }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 TEST(Text, LossyReplacesEachIllFormedSubpart) {
@@ -48,6 +51,25 @@ TEST(Text, SipHash128ReferenceVectors) {
   EXPECT_EQ(text::digest("{ x }"), text::digest(std::string("{ x }")));
   EXPECT_NE(text::digest("{ x }"), text::digest("{ y }"));
   EXPECT_NE(text::digest(""), text::digest(std::string(1, '\0')));
+}
+
+// Texts of every size, small ones filling blocks and large ones taking blocks of their own, stay
+// where they were put while more are kept.
+TEST(Text, ArenaKeepsEveryTextInPlace) {
+  text::Arena arena;
+  std::vector<std::string> originals;
+  for (const std::size_t size : {0, 1, 255, 256, 300, 5000, 16384, 16385, 70000, 3}) {
+    originals.push_back(std::string(size, static_cast<char>('a' + size % 26)));
+  }
+  for (int i = 0; i < 3000; ++i) originals.push_back("text " + std::to_string(i));
+  std::vector<std::string_view> kept;
+  for (const std::string& original : originals) {
+    kept.push_back(arena.keep(original));
+    EXPECT_TRUE(original.empty() || kept.back().data() != original.data());
+  }
+  for (std::size_t i = 0; i < originals.size(); ++i) {
+    ASSERT_EQ(kept[i], originals[i]) << "text " << i;
+  }
 }
 
 TEST(Text, PaddingCountsScalarValues) {

@@ -76,6 +76,12 @@ std::string SurveyedFile::stem() const {
   return text::is_utf8(stem) ? std::string(stem) : text::lossy(stem);
 }
 
+bool SurveyedFile::operator==(const SurveyedFile& other) const {
+  return path == other.path && fns == other.fns && types == other.types && uses == other.uses &&
+         tests == other.tests && reexports == other.reexports && attr_text == other.attr_text &&
+         mods == other.mods && calls == other.calls;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Labels
 
@@ -271,7 +277,7 @@ std::vector<Conflict> find_conflicts(const std::vector<SurveyedFile>& files) {
   conflicts.reserve(names.size());
   for (const std::string_view name : names) {
     Conflict conflict;
-    conflict.name = std::string(name);
+    conflict.name = name;
     for (const Def& def : by_name[name]) {
       conflict.sites.push_back({def.file->path, def.fn->signature, def.fn->body, def.fn->cfg,
                                 def.fn->is_pub, liveness.judge(name, def.file->path)});
@@ -309,15 +315,14 @@ ConflictKind Conflict::kind() const {
   return ConflictKind::Identical;
 }
 
-std::vector<std::pair<std::string, std::vector<const ConflictSite*>>> Conflict::signature_groups()
-    const& {
+std::vector<std::pair<std::string_view, std::vector<const ConflictSite*>>>
+Conflict::signature_groups() const& {
   std::map<std::string_view, std::vector<const ConflictSite*>> by_signature;
   for (const ConflictSite& site : sites) by_signature[site.signature].push_back(&site);
-  std::vector<std::pair<std::string, std::vector<const ConflictSite*>>> groups;
+  std::vector<std::pair<std::string_view, std::vector<const ConflictSite*>>> groups;
   groups.reserve(by_signature.size());
-  for (auto& [signature, members] : by_signature) {
-    groups.emplace_back(std::string(signature), std::move(members));
-  }
+  for (auto& [signature, members] : by_signature)
+    groups.emplace_back(signature, std::move(members));
   std::stable_sort(groups.begin(), groups.end(),
                    [](const auto& a, const auto& b) { return a.second.size() > b.second.size(); });
   return groups;
@@ -373,17 +378,22 @@ std::string render_duplicates(const std::vector<SurveyedFile>& files) {
   const std::string under = indent + text::pad_right("", 38) + " └─ ";
   for (const Judged& judged : actionable) {
     const Conflict& conflict = *judged.conflict;
-    out += "  " + conflict.name + " (" + std::to_string(conflict.sites.size()) + " sites) — ";
+    out += "  ";
+    out += conflict.name;
+    out += " (" + std::to_string(conflict.sites.size()) + " sites) — ";
     out += label(judged.kind);
     out += '\n';
     const auto groups = conflict.signature_groups();
     for (const auto& [signature, members] : groups) {
       if (groups.size() >= 2) {
-        out += indent + "── " + std::to_string(members.size()) + " site(s) sharing: " + signature +
-               '\n';
+        out += indent + "── " + std::to_string(members.size()) + " site(s) sharing: ";
+        out += signature;
+        out += '\n';
       }
       for (const ConflictSite* site : members) {
-        out += indent + text::pad_right(site->path, 38) + ' ' + site->signature + '\n';
+        out += indent + text::pad_right(site->path, 38) + ' ';
+        out += site->signature;
+        out += '\n';
         out += under;
         out += label(site->liveness);
         if (!site->is_pub) out += "  [private]";
@@ -397,12 +407,16 @@ std::string render_duplicates(const std::vector<SurveyedFile>& files) {
     out += "NOT DUPLICATION (conventions and cfg-gated alternatives)\n\n";
     for (const Conflict* conflict : filtered) {
       const std::string_view dominant = conflict->dominant_signature();
-      out += "  " + conflict->name + " (" + std::to_string(conflict->sites.size()) + " sites) — ";
+      out += "  ";
+      out += conflict->name;
+      out += " (" + std::to_string(conflict->sites.size()) + " sites) — ";
       out += dominant;
       out += '\n';
       for (const ConflictSite& site : conflict->sites) {
         if (site.signature == dominant) continue;
-        out += indent + "outlier: " + text::pad_right(site.path, 28) + ' ' + site.signature + '\n';
+        out += indent + "outlier: " + text::pad_right(site.path, 28) + ' ';
+        out += site.signature;
+        out += '\n';
       }
     }
     out += '\n';
@@ -578,9 +592,9 @@ std::string duplication_dot(const std::vector<SurveyedFile>& files) {
 
 namespace {
 
-/// The distinct words of a use text: maximal runs of Unicode alphanumerics and '_'.
-std::vector<std::string_view> words_of(std::string_view use) {
-  std::vector<std::string_view> words;
+/// The distinct words of a use text, into `words`: maximal runs of Unicode alphanumerics and '_'.
+void words_of(std::string_view use, std::vector<std::string_view>& words) {
+  words.clear();
   std::size_t start = 0;
   std::size_t pos = 0;
   while (pos < use.size()) {
@@ -602,7 +616,6 @@ std::vector<std::string_view> words_of(std::string_view use) {
   if (use.size() > start) words.push_back(use.substr(start));
   std::sort(words.begin(), words.end());
   words.erase(std::unique(words.begin(), words.end()), words.end());
-  return words;
 }
 
 }  // namespace
@@ -641,6 +654,7 @@ keystone::Keystone to_keystone(const std::vector<SurveyedFile>& files, std::stri
   std::vector<std::size_t> depended_by(files.size(), files.size());  // last module to depend on it
 
   result.modules.reserve(files.size());
+  std::vector<std::string_view> words;
   std::vector<std::size_t> named;
   std::vector<std::size_t> targets;  // files the module depends on, in order
   for (std::size_t self = 0; self < files.size(); ++self) {
@@ -649,20 +663,26 @@ keystone::Keystone to_keystone(const std::vector<SurveyedFile>& files, std::stri
     module.path = file.path;
     module.secret = "(unmapped — run the semantic pass)";
     for (const SurveyedType& type : file.types) {
-      if (type.is_pub)
-        module.owns.push_back({type.name, "(unmapped — " + type.kind + " declared here)"});
+      if (!type.is_pub) continue;
+      std::string invariant = "(unmapped — ";
+      invariant += type.kind;
+      invariant += " declared here)";
+      module.owns.push_back({std::string(type.name), std::move(invariant)});
     }
     for (const SurveyedFn& fn : file.fns) {
-      if (fn.exposed && !fn.is_test) module.exposes.push_back({fn.name, fn.signature});
+      if (fn.exposed && !fn.is_test) {
+        module.exposes.push_back({std::string(fn.name), std::string(fn.signature)});
+      }
     }
-    for (const std::string& name : file.reexports) {
-      module.exposes.push_back({name, "re-exported by this module"});
+    for (const std::string_view name : file.reexports) {
+      module.exposes.push_back({std::string(name), "re-exported by this module"});
     }
 
     targets.clear();
-    for (const std::string& use : file.uses) {
+    for (const std::string_view use : file.uses) {
       named.clear();
-      for (const std::string_view word : words_of(use)) {
+      words_of(use, words);
+      for (const std::string_view word : words) {
         if (const auto it = by_stem.find(word); it != by_stem.end()) {
           named.insert(named.end(), it->second.begin(), it->second.end());
         }
@@ -685,7 +705,9 @@ keystone::Keystone to_keystone(const std::vector<SurveyedFile>& files, std::stri
                                keystone::DependencyNeeds::Contract);
     }
 
-    for (const std::string& test : file.tests) module.laws.push_back("test asserts: " + test);
+    for (const std::string_view test : file.tests) {
+      module.laws.push_back("test asserts: " + std::string(test));
+    }
     result.modules.push_back(std::move(module));
   }
   return result;
@@ -705,6 +727,20 @@ std::string syntax_text(const rust::File& syntax, rust::TokenRange range) {
   rust::print_syntax(syntax, range, out);
   return out;
 }
+
+// The record of one parsed file in the making: the syntax it is read from, the record, the arena
+// its texts go to, what the survey was asked to keep, and buffers reused on the way.
+struct Recorder {
+  const rust::File& syntax;
+  SurveyedFile& file;
+  text::Arena& texts;
+  SurveyOptions options;
+  std::string attr_text;  // kept once the whole file is walked
+  std::string body;       // the body being printed, reused from function to function
+
+  std::string_view keep(std::string_view text) { return texts.keep(text); }
+  std::string_view display(std::uint32_t token) { return keep(syntax.display(token)); }
+};
 
 std::span<const rust::Attribute> attrs_of(const rust::File& syntax, std::uint32_t first,
                                           std::uint32_t count) {
@@ -752,12 +788,12 @@ std::optional<std::string> path_attr(const rust::File& syntax,
   return std::nullopt;
 }
 
-// Appends " " and the token text of each attribute to `file.attr_text`.
+// Appends " " and the token text of each attribute to `attr_text`.
 void push_attrs(const rust::File& syntax, std::span<const rust::Attribute> attrs,
-                SurveyedFile& file) {
+                std::string& attr_text) {
   for (const rust::Attribute& a : attrs) {
-    file.attr_text += ' ';
-    rust::print_syntax(syntax, a.tokens, file.attr_text);
+    attr_text += ' ';
+    rust::print_syntax(syntax, a.tokens, attr_text);
   }
 }
 
@@ -788,24 +824,23 @@ std::optional<std::string> cfg_predicate(const rust::File& syntax,
 
 // Appends the names the use tree rooted at `tree` (an index into `syntax.use_nodes`) makes
 // visible.
-void collect_reexports(const rust::File& syntax, std::uint32_t tree,
-                       std::vector<std::string>& names) {
-  const rust::UseTree& t = syntax.use_nodes[tree];
+void collect_reexports(Recorder& r, std::uint32_t tree) {
+  const rust::UseTree& t = r.syntax.use_nodes[tree];
   switch (t.kind) {
     case rust::UseKind::Path:
-      collect_reexports(syntax, t.child, names);
+      collect_reexports(r, t.child);
       return;
     case rust::UseKind::Name:
-      names.push_back(syntax.display(t.ident));
+      r.file.reexports.push_back(r.display(t.ident));
       return;
     case rust::UseKind::Rename:
-      names.push_back(syntax.display(t.rename));
+      r.file.reexports.push_back(r.display(t.rename));
       return;
     case rust::UseKind::Glob:
       return;
     case rust::UseKind::Group:
       for (std::uint32_t k = 0; k < t.count; ++k) {
-        collect_reexports(syntax, syntax.use_lists[t.child + k], names);
+        collect_reexports(r, r.syntax.use_lists[t.child + k]);
       }
       return;
   }
@@ -818,7 +853,7 @@ void collect_reexports(const rust::File& syntax, std::uint32_t tree,
 // the call the first of them, or for the calls of a where clause the end of the generics it
 // belongs to.
 struct CallCollector {
-  std::vector<RawCall> calls;
+  Recorder& r;  // the calls go to its file
   bool in_test = false;
 
   // Walks the statements of a function body.
@@ -837,53 +872,41 @@ void CallCollector::visit_block(const rust::File& syntax, const rust::Item& fn) 
   }
 }
 
-void CallCollector::visit_expr_call(const rust::File& syntax, const rust::CallSite& call) {
-  calls.push_back(RawCall{syntax.display(call.name), call.qualified, in_test});
+void CallCollector::visit_expr_call(const rust::File&, const rust::CallSite& call) {
+  r.file.calls.push_back(RawCall{r.display(call.name), call.qualified, in_test});
 }
-
-// The record of one parsed file in the making: the syntax it is read from, the record, and what
-// the survey was asked to keep.
-struct Recorder {
-  const rust::File& syntax;
-  SurveyedFile& file;
-  SurveyOptions options;
-  std::string body;  // the body being printed, reused from function to function
-};
 
 void record_fn(Recorder& r, const rust::Item& item, bool in_test, bool is_method) {
   const rust::File& syntax = r.syntax;
   SurveyedFile& file = r.file;
   const auto attrs = attrs_of(syntax, item);
-  if (!is_method) push_attrs(syntax, attrs, file);
+  if (!is_method) push_attrs(syntax, attrs, r.attr_text);
   SurveyedFn fn;
-  fn.name = syntax.display(item.ident);
+  fn.name = r.display(item.ident);
   const bool test_attr = has_test_attr(syntax, attrs);
   if (test_attr) file.tests.push_back(fn.name);
-  fn.signature = tidy(syntax_text(syntax, item.signature));
-  fn.vis = vis_string(syntax, item.vis);
+  fn.signature = r.keep(tidy(syntax_text(syntax, item.signature)));
+  fn.vis = r.keep(vis_string(syntax, item.vis));
   // Only the body's digest is compared; its text is kept when asked for.
   r.body.clear();
   r.body.reserve(static_cast<std::size_t>(item.body_close - item.body_stmts) * 4 + 4);
   rust::print_body(syntax, item, r.body);
   fn.body = text::digest(r.body);
-  if (r.options.body_text) fn.body_text = r.body;
-  fn.cfg = cfg_predicate(syntax, attrs);
+  if (r.options.body_text) fn.body_text = r.keep(r.body);
+  if (const auto cfg = cfg_predicate(syntax, attrs)) fn.cfg = r.keep(*cfg);
   fn.is_pub = item.vis.kind == rust::VisKind::Public;
   fn.exposed = item.vis.kind != rust::VisKind::Inherited || fn.name == "main";
   fn.is_test = in_test || test_attr;
   fn.is_method = is_method;
-  CallCollector collector;
-  collector.in_test = fn.is_test;
+  CallCollector collector{r, fn.is_test};
   collector.visit_block(syntax, item);
-  file.fns.push_back(std::move(fn));
-  file.calls.insert(file.calls.end(), std::make_move_iterator(collector.calls.begin()),
-                    std::make_move_iterator(collector.calls.end()));
+  file.fns.push_back(fn);
 }
 
-void record_type(const rust::File& syntax, const rust::Item& item, const char* kind,
-                 SurveyedFile& file) {
-  file.types.push_back(SurveyedType{syntax.display(item.ident), kind, vis_string(syntax, item.vis),
-                                    item.vis.kind == rust::VisKind::Public});
+void record_type(Recorder& r, const rust::Item& item, std::string_view kind) {
+  r.file.types.push_back(SurveyedType{r.display(item.ident), kind,
+                                      r.keep(vis_string(r.syntax, item.vis)),
+                                      item.vis.kind == rust::VisKind::Public});
 }
 
 // Records the items `items` (indices into `syntax.items`) of one list into `file`; recursive for
@@ -896,9 +919,10 @@ void walk_items(Recorder& r, std::span<const std::uint32_t> items, bool in_test,
     const rust::Item& item = syntax.items[index];
     switch (item.kind) {
       case rust::ItemKind::Enum:
-        push_attrs(syntax, attrs_of(syntax, item), file);
-        push_attrs(syntax, attrs_of(syntax, item.member_attr_first, item.member_attr_count), file);
-        record_type(syntax, item, "enum", file);
+        push_attrs(syntax, attrs_of(syntax, item), r.attr_text);
+        push_attrs(syntax, attrs_of(syntax, item.member_attr_first, item.member_attr_count),
+                   r.attr_text);
+        record_type(r, item, "enum");
         break;
       case rust::ItemKind::Fn:
         record_fn(r, item, in_test, false);
@@ -923,25 +947,24 @@ void walk_items(Recorder& r, std::span<const std::uint32_t> items, bool in_test,
         break;
       }
       case rust::ItemKind::Struct:
-        push_attrs(syntax, attrs_of(syntax, item), file);
-        push_attrs(syntax, attrs_of(syntax, item.member_attr_first, item.member_attr_count), file);
-        record_type(syntax, item, "struct", file);
+        push_attrs(syntax, attrs_of(syntax, item), r.attr_text);
+        push_attrs(syntax, attrs_of(syntax, item.member_attr_first, item.member_attr_count),
+                   r.attr_text);
+        record_type(r, item, "struct");
         break;
       case rust::ItemKind::Trait:
-        record_type(syntax, item, "trait", file);
+        record_type(r, item, "trait");
         break;
       case rust::ItemKind::Type:
-        record_type(syntax, item, "type", file);
+        record_type(r, item, "type");
         break;
       case rust::ItemKind::Union:
-        push_attrs(syntax, attrs_of(syntax, item), file);
-        record_type(syntax, item, "union", file);
+        push_attrs(syntax, attrs_of(syntax, item), r.attr_text);
+        record_type(r, item, "union");
         break;
       case rust::ItemKind::Use:
-        file.uses.push_back(tidy(syntax_text(syntax, item.use_tokens)));
-        if (item.vis.kind == rust::VisKind::Public) {
-          collect_reexports(syntax, item.use_tree, file.reexports);
-        }
+        file.uses.push_back(r.keep(tidy(syntax_text(syntax, item.use_tokens))));
+        if (item.vis.kind == rust::VisKind::Public) collect_reexports(r, item.use_tree);
         break;
       case rust::ItemKind::Const:
       case rust::ItemKind::ExternCrate:
@@ -955,20 +978,29 @@ void walk_items(Recorder& r, std::span<const std::uint32_t> items, bool in_test,
   }
 }
 
-}  // namespace
-
-std::optional<SurveyedFile> survey_source(std::string_view path, std::string_view source,
-                                          SurveyOptions options) {
+// The record of one source text, its texts kept in `texts`; absent when the text does not parse.
+std::optional<SurveyedFile> survey_into(std::string_view path, std::string_view source,
+                                        SurveyOptions options,
+                                        const std::shared_ptr<text::Arena>& texts) {
   auto syntax = rust::parse_file(source);
   if (!syntax) return std::nullopt;
   SurveyedFile file;
   file.path = std::string(path);
-  Recorder recorder{*syntax, file, options, {}};
+  file.texts = texts;
+  Recorder recorder{*syntax, file, *texts, options, {}, {}};
   walk_items(recorder,
              std::span<const std::uint32_t>(syntax->item_lists)
                  .subspan(syntax->root_first, syntax->root_count),
              false, std::string());
+  file.attr_text = recorder.keep(recorder.attr_text);
   return file;
+}
+
+}  // namespace
+
+std::optional<SurveyedFile> survey_source(std::string_view path, std::string_view source,
+                                          SurveyOptions options) {
+  return survey_into(path, source, options, std::make_shared<text::Arena>());
 }
 
 std::expected<void, fsys::IoError> for_each_source(const std::string& root,
@@ -988,8 +1020,10 @@ std::expected<void, fsys::IoError> for_each_source(const std::string& root,
 std::expected<std::vector<SurveyEntry>, fsys::IoError> survey_entries(const std::string& root,
                                                                       SurveyOptions options) {
   std::vector<SurveyEntry> entries;
+  // The records of one survey keep their texts in one arena.
+  const auto texts = std::make_shared<text::Arena>();
   auto walked = for_each_source(root, [&](std::string path, std::string_view source) {
-    auto file = survey_source(path, source, options);
+    auto file = survey_into(path, source, options, texts);
     entries.push_back(SurveyEntry{std::move(path), std::move(file)});
   });
   if (!walked) return std::unexpected(walked.error());

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,15 +22,19 @@ namespace dodureriradi {
 
 // ---------------------------------------------------------------------------------------------
 // Survey records
+//
+// The texts of the records are views: a survey keeps them in one arena shared by all its records
+// (`SurveyedFile::texts`), so that they cost no allocation each and go all at once. A record made
+// by hand may view any text that outlives it.
 
 /// One function or method.
 struct SurveyedFn {
-  std::string name;       // as displayed; a raw identifier keeps its "r#"
-  std::string signature;  // tidied token text: fn f(a: u32) -> String
-  std::string vis;        // "pub", a restricted form such as "pub(crate)", or empty
-  text::Digest body;      // of the token text of the block, braces included, untidied
-  std::string body_text;  // that text, kept only by a survey asked to (`SurveyOptions`)
-  std::optional<std::string> cfg;
+  std::string_view name;       // as displayed; a raw identifier keeps its "r#"
+  std::string_view signature;  // tidied token text: fn f(a: u32) -> String
+  std::string_view vis;        // "pub", a restricted form such as "pub(crate)", or empty
+  text::Digest body;           // of the token text of the block, braces included, untidied
+  std::string_view body_text;  // that text, kept only by a survey asked to (`SurveyOptions`)
+  std::optional<std::string_view> cfg;
   bool is_pub = false;     // visibility exactly `pub`
   bool exposed = false;    // visibility not private, or named main
   bool is_test = false;    // in a test module, or carries the test attribute
@@ -39,9 +44,9 @@ struct SurveyedFn {
 
 /// One enum, struct, trait, type alias or union.
 struct SurveyedType {
-  std::string name;
-  std::string kind;  // "enum", "struct", "trait", "type" or "union"
-  std::string vis;
+  std::string_view name;
+  std::string_view kind;  // "enum", "struct", "trait", "type" or "union"
+  std::string_view vis;
   bool is_pub = false;
   bool operator==(const SurveyedType&) const = default;
 };
@@ -58,7 +63,7 @@ struct ModDecl {
 
 /// One call expression whose callee is a path.
 struct RawCall {
-  std::string name;        // the last segment's identifier
+  std::string_view name;   // the last segment's identifier
   bool qualified = false;  // the path has more than one segment
   bool in_test = false;    // stands in the body of a test function
   bool operator==(const RawCall&) const = default;
@@ -69,17 +74,21 @@ struct SurveyedFile {
   std::string path;  // relative to the surveyed root, '/' separators
   std::vector<SurveyedFn> fns;
   std::vector<SurveyedType> types;
-  std::vector<std::string> uses;       // tidied token text of every use tree
-  std::vector<std::string> tests;      // names of functions carrying the test attribute
-  std::vector<std::string> reexports;  // names made visible by `pub use`
-  std::string attr_text;               // " " + token text of each recorded attribute
+  std::vector<std::string_view> uses;       // tidied token text of every use tree
+  std::vector<std::string_view> tests;      // names of functions carrying the test attribute
+  std::vector<std::string_view> reexports;  // names made visible by `pub use`
+  std::string_view attr_text;               // " " + token text of each recorded attribute
   std::vector<ModDecl> mods;
   std::vector<RawCall> calls;
+  /// Where a survey keeps the texts the record views, shared with the other records of the
+  /// survey and with copies; none for a record made by hand.
+  std::shared_ptr<const text::Arena> texts;
 
   /// The file name up to its last '.', or the whole name when it has no '.' or only a first one.
   std::string stem() const;
 
-  bool operator==(const SurveyedFile&) const = default;
+  /// Whether the records say the same, wherever their texts are kept.
+  bool operator==(const SurveyedFile& other) const;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -157,29 +166,32 @@ enum class Liveness : std::uint8_t {
 };
 std::string_view label(Liveness liveness);
 
+/// One definition of a conflicting name; its texts are views into the survey.
 struct ConflictSite {
-  std::string path;
-  std::string signature;
+  std::string_view path;
+  std::string_view signature;
   text::Digest body;
-  std::optional<std::string> cfg;
+  std::optional<std::string_view> cfg;
   bool is_pub = false;
   Liveness liveness = Liveness::NoCallers;
 };
 
 /// A function name defined at two or more sites (test functions and impl methods left out).
 struct Conflict {
-  std::string name;
+  std::string_view name;
   std::vector<ConflictSite> sites;  // survey order
 
   ConflictKind kind() const;
   /// (signature, sites) groups, largest first, ties in signature byte order.
-  std::vector<std::pair<std::string, std::vector<const ConflictSite*>>> signature_groups() const&;
+  std::vector<std::pair<std::string_view, std::vector<const ConflictSite*>>> signature_groups()
+      const&;
   void signature_groups() const&& = delete;  // the groups point into `sites`
   /// The most frequent signature (the greatest in byte order among equals); empty without sites.
   std::string_view dominant_signature() const&;
   void dominant_signature() const&& = delete;  // the view points into `sites`
 };
 
+/// The conflicts of a survey, by name; they view the survey's texts, so the survey outlives them.
 std::vector<Conflict> find_conflicts(const std::vector<SurveyedFile>& files);
 
 Liveness liveness_of(std::string_view name, const SurveyedFile& home,

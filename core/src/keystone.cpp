@@ -20,7 +20,7 @@ std::string_view to_text(DependencyNeeds needs) {
 std::uint32_t TextTable::add(std::string_view text) {
   if (const auto it = numbers_.find(text); it != numbers_.end()) return it->second;
   const auto number = static_cast<std::uint32_t>(texts_.size());
-  numbers_.emplace(texts_.emplace_back(text), number);
+  numbers_.emplace(texts_.emplace_back(storage_.keep(text)), number);
   return number;
 }
 

@@ -3,7 +3,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <expected>
 #include <iterator>
 #include <memory>
@@ -12,6 +11,8 @@
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include "text.hpp"
 
 namespace validation {
 struct KeystoneError;
@@ -63,7 +64,8 @@ class TextTable {
   std::size_t size() const { return texts_.size(); }
 
  private:
-  std::deque<std::string> texts_;
+  text::Arena storage_;
+  std::vector<std::string_view> texts_;  // kept in `storage_`
   std::unordered_map<std::string_view, std::uint32_t> numbers_;
 };
 

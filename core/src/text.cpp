@@ -3,6 +3,7 @@
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -255,6 +256,30 @@ std::string_view trim_end(std::string_view s) {
 }
 
 std::string_view trim(std::string_view s) { return trim_end(trim_start(s)); }
+
+// ---------------------------------------------------------------------------------------------
+// Arena
+
+std::string_view Arena::keep(std::string_view text) {
+  constexpr std::size_t kLargestBlock = std::size_t{1} << 16;
+  if (text.empty()) return {};
+  if (text.size() > left_) {
+    if (text.size() > kLargestBlock / 4) {  // a block of its own; the last block stays in use
+      auto& block = blocks_.emplace_back(std::make_unique_for_overwrite<char[]>(text.size()));
+      std::memcpy(block.get(), text.data(), text.size());
+      return {block.get(), text.size()};
+    }
+    const std::size_t size = std::max(next_size_, text.size());
+    next_size_ = std::min(next_size_ * 2, kLargestBlock);
+    free_ = blocks_.emplace_back(std::make_unique_for_overwrite<char[]>(size)).get();
+    left_ = size;
+  }
+  char* const at = free_;
+  std::memcpy(at, text.data(), text.size());
+  free_ += text.size();
+  left_ -= text.size();
+  return {at, text.size()};
+}
 
 // ---------------------------------------------------------------------------------------------
 // Digests

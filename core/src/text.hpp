@@ -5,8 +5,10 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace text {
 
@@ -37,6 +39,24 @@ std::string pad_left(std::string_view value, std::size_t width);
 
 /// Every occurrence of `from` replaced by `to`, scanning from the left without overlap.
 std::string replace_all(std::string_view haystack, std::string_view from, std::string_view to);
+
+/// Storage for many small texts that live and go together: each kept text is copied into large
+/// blocks, where it never moves, and all of them are freed at once with the arena.
+class Arena {
+ public:
+  Arena() = default;
+  Arena(const Arena&) = delete;
+  Arena& operator=(const Arena&) = delete;
+
+  /// A copy of `text`, valid while the arena lives.
+  std::string_view keep(std::string_view text);
+
+ private:
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  char* free_ = nullptr;  // the unused end of the last block
+  std::size_t left_ = 0;
+  std::size_t next_size_ = 256;  // blocks grow to a limit, so a small arena stays small
+};
 
 /// A 128-bit digest of a text, for telling texts apart without keeping them.
 struct Digest {
