@@ -131,8 +131,9 @@ std::uint8_t cmd_map(const Args& args, Sink& sink) {
     sink.out("Surveyed " + std::to_string(files->size()) + " file(s) · " +
              std::to_string(public_fns) + " public fn(s) · " + std::to_string(types) +
              " type(s)\n\n");
-    sink.out(dodureriradi::render_duplicates(*files));
-    sink.out(dodureriradi::render_invisible(*files));
+    const dodureriradi::LivenessIndex liveness(*files);
+    sink.out(dodureriradi::render_duplicates(*files, liveness));
+    sink.out(dodureriradi::render_invisible(*files, liveness));
     keystone = dodureriradi::to_keystone(*files, "surveyed: " + path);
   }  // the rest reads only the keystone, so the survey is let go
   const std::string modules = std::to_string(keystone.modules.size());

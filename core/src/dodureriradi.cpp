@@ -124,54 +124,6 @@ bool is_actionable(ConflictKind kind) {
          kind == ConflictKind::SignaturesDisagree;
 }
 
-// ---------------------------------------------------------------------------------------------
-// Liveness facts
-
-/// What the survey's call sites say about one function name.
-struct CallFacts {
-  bool any = false;            // some call matched
-  bool outside_tests = false;  // some matching call stands outside tests
-  // Files whose non-test calls are qualified: the first such path, and whether another path
-  // differs from it (then some file other than any home has one).
-  const std::string* qualified_in = nullptr;
-  bool qualified_in_two = false;
-  // Paths of the files with an unqualified non-test call; sorted and unique once finished.
-  std::vector<std::string_view> unqualified_in;
-
-  void add(const RawCall& call, const std::string& path) {
-    any = true;
-    if (call.in_test) return;
-    outside_tests = true;
-    if (call.qualified) {
-      if (qualified_in == nullptr) {
-        qualified_in = &path;
-      } else if (*qualified_in != path) {
-        qualified_in_two = true;
-      }
-    } else if (unqualified_in.empty() || unqualified_in.back() != path) {
-      unqualified_in.push_back(path);
-    }
-  }
-
-  void finish() {
-    std::sort(unqualified_in.begin(), unqualified_in.end());
-    unqualified_in.erase(std::unique(unqualified_in.begin(), unqualified_in.end()),
-                         unqualified_in.end());
-  }
-
-  /// The verdict for a definition in the file at `home`, when some call matched.
-  Liveness judge(std::string_view home) const {
-    if (qualified_in != nullptr && (qualified_in_two || *qualified_in != home)) {
-      return Liveness::ExternalQualified;
-    }
-    if (!outside_tests) return Liveness::TestsOnly;
-    if (std::binary_search(unqualified_in.begin(), unqualified_in.end(), home)) {
-      return Liveness::SameFileUnqualified;
-    }
-    return Liveness::ExternalQualified;
-  }
-};
-
 std::string quoted(std::string_view name) {
   std::string needle;
   needle.reserve(name.size() + 2);
@@ -189,55 +141,82 @@ bool quoted_in_attributes(std::string_view name, const std::vector<SurveyedFile>
   return false;
 }
 
-/// Liveness of many names over one survey: the call facts of every name are gathered in one
-/// pass, and the texts that stand between two neighbouring double quotes of an attribute text
-/// are gathered on first need, so each judgement is a few look-ups. Gives exactly what
-/// `liveness_of` gives.
-class LivenessIndex {
- public:
-  explicit LivenessIndex(const std::vector<SurveyedFile>& files) : files_(files) {
-    for (const SurveyedFile& file : files) {
-      for (const RawCall& call : file.calls) facts_[call.name].add(call, file.path);
-    }
-    for (auto& [name, facts] : facts_) facts.finish();
-  }
-
-  Liveness judge(std::string_view name, std::string_view home) {
-    if (const auto it = facts_.find(name); it != facts_.end()) return it->second.judge(home);
-    return named_in_attribute(name) ? Liveness::NamedInAttribute : Liveness::NoCallers;
-  }
-
- private:
-  bool named_in_attribute(std::string_view name) {
-    // A quoted name without a quote of its own is exactly a text between neighbouring quotes.
-    if (name.find('"') != std::string_view::npos) return quoted_in_attributes(name, files_);
-    if (!quoted_ready_) {
-      for (const SurveyedFile& file : files_) {
-        const std::string_view attrs = file.attr_text;
-        std::size_t open = attrs.find('"');
-        while (open != std::string_view::npos) {
-          const std::size_t close = attrs.find('"', open + 1);
-          if (close == std::string_view::npos) break;
-          quoted_.insert(attrs.substr(open + 1, close - open - 1));
-          open = close;
-        }
-      }
-      quoted_ready_ = true;
-    }
-    return quoted_.contains(name);
-  }
-
-  const std::vector<SurveyedFile>& files_;
-  std::unordered_map<std::string_view, CallFacts> facts_;
-  std::unordered_set<std::string_view> quoted_;
-  bool quoted_ready_ = false;
-};
-
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Liveness facts
+
+void LivenessIndex::CallFacts::add(const RawCall& call, const std::string& path) {
+  any = true;
+  if (call.in_test) return;
+  outside_tests = true;
+  if (call.qualified) {
+    if (qualified_in == nullptr) {
+      qualified_in = &path;
+    } else if (*qualified_in != path) {
+      qualified_in_two = true;
+    }
+  } else if (unqualified_in.empty() || unqualified_in.back() != path) {
+    unqualified_in.push_back(path);
+  }
+}
+
+void LivenessIndex::CallFacts::finish() {
+  std::sort(unqualified_in.begin(), unqualified_in.end());
+  unqualified_in.erase(std::unique(unqualified_in.begin(), unqualified_in.end()),
+                       unqualified_in.end());
+}
+
+Liveness LivenessIndex::CallFacts::judge(std::string_view home) const {
+  if (qualified_in != nullptr && (qualified_in_two || *qualified_in != home)) {
+    return Liveness::ExternalQualified;
+  }
+  if (!outside_tests) return Liveness::TestsOnly;
+  if (std::binary_search(unqualified_in.begin(), unqualified_in.end(), home)) {
+    return Liveness::SameFileUnqualified;
+  }
+  return Liveness::ExternalQualified;
+}
+
+LivenessIndex::LivenessIndex(const std::vector<SurveyedFile>& files) : files_(files) {
+  std::size_t calls = 0;
+  for (const SurveyedFile& file : files) calls += file.calls.size();
+  facts_.reserve(calls);
+  for (const SurveyedFile& file : files) {
+    for (const RawCall& call : file.calls) facts_[call.name].add(call, file.path);
+  }
+  for (auto& [name, facts] : facts_) facts.finish();
+}
+
+Liveness LivenessIndex::judge(std::string_view name, std::string_view home) const {
+  if (const auto it = facts_.find(name); it != facts_.end()) return it->second.judge(home);
+  return named_in_attribute(name) ? Liveness::NamedInAttribute : Liveness::NoCallers;
+}
+
+bool LivenessIndex::named_in_attribute(std::string_view name) const {
+  // A quoted name without a quote of its own is exactly a text between neighbouring quotes.
+  if (name.find('"') != std::string_view::npos) return quoted_in_attributes(name, files_);
+  if (!quoted_ready_) {
+    for (const SurveyedFile& file : files_) {
+      const std::string_view attrs = file.attr_text;
+      std::size_t open = attrs.find('"');
+      while (open != std::string_view::npos) {
+        const std::size_t close = attrs.find('"', open + 1);
+        if (close == std::string_view::npos) break;
+        quoted_.push_back(attrs.substr(open + 1, close - open - 1));
+        open = close;
+      }
+    }
+    std::sort(quoted_.begin(), quoted_.end());
+    quoted_.erase(std::unique(quoted_.begin(), quoted_.end()), quoted_.end());
+    quoted_ready_ = true;
+  }
+  return std::binary_search(quoted_.begin(), quoted_.end(), name);
+}
 
 Liveness liveness_of(std::string_view name, const SurveyedFile& home,
                      const std::vector<SurveyedFile>& files) {
-  CallFacts facts;
+  LivenessIndex::CallFacts facts;
   for (const SurveyedFile& file : files) {
     for (const RawCall& call : file.calls) {
       if (call.name == name) facts.add(call, file.path);
@@ -253,38 +232,54 @@ Liveness liveness_of(std::string_view name, const SurveyedFile& home,
 // ---------------------------------------------------------------------------------------------
 // Duplicated names
 
-std::vector<Conflict> find_conflicts(const std::vector<SurveyedFile>& files) {
+namespace {
+
+// The conflicts of a survey, their sites judged by `liveness` when there is one.
+std::vector<Conflict> conflicts_of(const std::vector<SurveyedFile>& files,
+                                   const LivenessIndex* liveness) {
+  // Every candidate definition, by name and then in survey order: each name's definitions stand
+  // together, so the names defined twice or more are read off in one pass.
   struct Def {
+    std::string_view name;
     const SurveyedFile* file;
     const SurveyedFn* fn;
   };
-  std::unordered_map<std::string_view, std::vector<Def>> by_name;
+  std::vector<Def> defs;
   for (const SurveyedFile& file : files) {
     for (const SurveyedFn& fn : file.fns) {
-      if (fn.is_test || fn.is_method) continue;
-      by_name[fn.name].push_back({&file, &fn});
+      if (!fn.is_test && !fn.is_method) defs.push_back({fn.name, &file, &fn});
     }
   }
-  std::vector<std::string_view> names;
-  for (const auto& [name, defs] : by_name) {
-    if (defs.size() >= 2) names.push_back(name);
-  }
-  std::sort(names.begin(), names.end());
+  std::stable_sort(defs.begin(), defs.end(),
+                   [](const Def& a, const Def& b) { return a.name < b.name; });
 
   std::vector<Conflict> conflicts;
-  if (names.empty()) return conflicts;
-  LivenessIndex liveness(files);
-  conflicts.reserve(names.size());
-  for (const std::string_view name : names) {
-    Conflict conflict;
+  for (std::size_t first = 0, last = 0; first < defs.size(); first = last) {
+    const std::string_view name = defs[first].name;
+    while (last < defs.size() && defs[last].name == name) ++last;
+    if (last - first < 2) continue;
+    Conflict& conflict = conflicts.emplace_back();
     conflict.name = name;
-    for (const Def& def : by_name[name]) {
-      conflict.sites.push_back({def.file->path, def.fn->signature, def.fn->body, def.fn->cfg,
-                                def.fn->is_pub, liveness.judge(name, def.file->path)});
+    conflict.sites.reserve(last - first);
+    for (std::size_t i = first; i < last; ++i) {
+      const SurveyedFn& fn = *defs[i].fn;
+      const std::string_view path = defs[i].file->path;
+      conflict.sites.push_back({path, fn.signature, fn.body, fn.cfg, fn.is_pub,
+                                liveness ? liveness->judge(name, path) : Liveness::NoCallers});
     }
-    conflicts.push_back(std::move(conflict));
   }
   return conflicts;
+}
+
+}  // namespace
+
+std::vector<Conflict> find_conflicts(const std::vector<SurveyedFile>& files,
+                                     const LivenessIndex& liveness) {
+  return conflicts_of(files, &liveness);
+}
+
+std::vector<Conflict> find_conflicts(const std::vector<SurveyedFile>& files) {
+  return find_conflicts(files, LivenessIndex(files));
 }
 
 ConflictKind Conflict::kind() const {
@@ -347,7 +342,12 @@ std::string_view Conflict::dominant_signature() const& {
 // Reports
 
 std::string render_duplicates(const std::vector<SurveyedFile>& files) {
-  const std::vector<Conflict> conflicts = find_conflicts(files);
+  return render_duplicates(files, LivenessIndex(files));
+}
+
+std::string render_duplicates(const std::vector<SurveyedFile>& files,
+                              const LivenessIndex& liveness) {
+  const std::vector<Conflict> conflicts = find_conflicts(files, liveness);
   if (conflicts.empty()) return "No duplicated function names across files.\n";
 
   struct Judged {
@@ -425,9 +425,13 @@ std::string render_duplicates(const std::vector<SurveyedFile>& files) {
 }
 
 std::string render_invisible(const std::vector<SurveyedFile>& files) {
+  return render_invisible(files, LivenessIndex(files));
+}
+
+std::string render_invisible(const std::vector<SurveyedFile>& files,
+                             const LivenessIndex& liveness) {
   std::string rows;
   std::size_t count = 0;
-  LivenessIndex liveness(files);
   for (const SurveyedFile& file : files) {
     for (const SurveyedFn& fn : file.fns) {
       if (fn.is_test) continue;
@@ -473,7 +477,8 @@ std::string duplication_dot(const std::vector<SurveyedFile>& files) {
   std::vector<std::string_view> path_of;
   std::unordered_map<std::uint64_t, Pairing> pairings;
   std::vector<std::uint32_t> site_numbers;
-  const std::vector<Conflict> conflicts = find_conflicts(files);
+  // The drawing reads no liveness, so none is judged.
+  const std::vector<Conflict> conflicts = conflicts_of(files, nullptr);
   for (const Conflict& conflict : conflicts) {
     const ConflictKind kind = conflict.kind();
     if (!is_actionable(kind)) continue;
@@ -662,6 +667,13 @@ keystone::Keystone to_keystone(const std::vector<SurveyedFile>& files, std::stri
     keystone::Module module;
     module.path = file.path;
     module.secret = "(unmapped — run the semantic pass)";
+    module.owns.reserve(static_cast<std::size_t>(std::count_if(
+        file.types.begin(), file.types.end(), [](const SurveyedType& t) { return t.is_pub; })));
+    module.exposes.reserve(file.reexports.size() +
+                           static_cast<std::size_t>(std::count_if(
+                               file.fns.begin(), file.fns.end(),
+                               [](const SurveyedFn& fn) { return fn.exposed && !fn.is_test; })));
+    module.laws.reserve(file.tests.size());
     for (const SurveyedType& type : file.types) {
       if (!type.is_pub) continue;
       std::string invariant = "(unmapped — ";
@@ -728,18 +740,35 @@ std::string syntax_text(const rust::File& syntax, rust::TokenRange range) {
   return out;
 }
 
-// The record of one parsed file in the making: the syntax it is read from, the record, the arena
-// its texts go to, what the survey was asked to keep, and buffers reused on the way.
+// What a survey carries from one file's record to the next: the arena the records' texts go to,
+// what it was asked to keep, and buffers that grow once for the whole survey, not once per file.
+struct SurveyWork {
+  std::shared_ptr<text::Arena> texts;
+  SurveyOptions options;
+  std::string printed;    // the token text being printed
+  std::string attr_text;  // of the file being walked
+  // The lists of the file being walked, copied into its record at their final size.
+  std::vector<SurveyedFn> fns;
+  std::vector<SurveyedType> types;
+  std::vector<std::string_view> uses;
+  std::vector<RawCall> calls;
+};
+
+// The record of one parsed file in the making: the syntax it is read from, the record, and what
+// the survey carries.
 struct Recorder {
   const rust::File& syntax;
   SurveyedFile& file;
-  text::Arena& texts;
-  SurveyOptions options;
-  std::string attr_text;  // kept once the whole file is walked
-  std::string body;       // the body being printed, reused from function to function
+  SurveyWork& work;
 
-  std::string_view keep(std::string_view text) { return texts.keep(text); }
+  std::string_view keep(std::string_view text) { return work.texts->keep(text); }
   std::string_view display(std::uint32_t token) { return keep(syntax.display(token)); }
+  // The token text of `range`, valid until the next print.
+  std::string_view print(rust::TokenRange range) {
+    work.printed.clear();
+    rust::print_syntax(syntax, range, work.printed);
+    return work.printed;
+  }
 };
 
 std::span<const rust::Attribute> attrs_of(const rust::File& syntax, std::uint32_t first,
@@ -798,12 +827,12 @@ void push_attrs(const rust::File& syntax, std::span<const rust::Attribute> attrs
 }
 
 // "pub", the tidied text of a restricted visibility, or empty for a private item.
-std::string vis_string(const rust::File& syntax, const rust::Visibility& vis) {
+std::string_view vis_string(Recorder& r, const rust::Visibility& vis) {
   switch (vis.kind) {
     case rust::VisKind::Public:
       return "pub";
     case rust::VisKind::Restricted:
-      return tidy(syntax_text(syntax, vis.tokens));
+      return r.keep(tidy(r.print(vis.tokens)));
     case rust::VisKind::Inherited:
       break;
   }
@@ -811,13 +840,12 @@ std::string vis_string(const rust::File& syntax, const rust::Visibility& vis) {
 }
 
 // The tidied text of the first `cfg` attribute, absent when there is none or it mentions test.
-std::optional<std::string> cfg_predicate(const rust::File& syntax,
-                                         std::span<const rust::Attribute> attrs) {
+std::optional<std::string_view> cfg_predicate(Recorder& r, std::span<const rust::Attribute> attrs) {
   for (const rust::Attribute& a : attrs) {
-    if (!syntax.path_is_ident(a.path, "cfg")) continue;
-    std::string text = tidy(syntax_text(syntax, a.tokens));
+    if (!r.syntax.path_is_ident(a.path, "cfg")) continue;
+    const std::string text = tidy(r.print(a.tokens));
     if (text.find("test") != std::string::npos) return std::nullopt;
-    return text;
+    return r.keep(text);
   }
   return std::nullopt;
 }
@@ -873,39 +901,38 @@ void CallCollector::visit_block(const rust::File& syntax, const rust::Item& fn) 
 }
 
 void CallCollector::visit_expr_call(const rust::File&, const rust::CallSite& call) {
-  r.file.calls.push_back(RawCall{r.display(call.name), call.qualified, in_test});
+  r.work.calls.push_back(RawCall{r.display(call.name), call.qualified, in_test});
 }
 
 void record_fn(Recorder& r, const rust::Item& item, bool in_test, bool is_method) {
   const rust::File& syntax = r.syntax;
   SurveyedFile& file = r.file;
   const auto attrs = attrs_of(syntax, item);
-  if (!is_method) push_attrs(syntax, attrs, r.attr_text);
+  if (!is_method) push_attrs(syntax, attrs, r.work.attr_text);
   SurveyedFn fn;
   fn.name = r.display(item.ident);
   const bool test_attr = has_test_attr(syntax, attrs);
   if (test_attr) file.tests.push_back(fn.name);
-  fn.signature = r.keep(tidy(syntax_text(syntax, item.signature)));
-  fn.vis = r.keep(vis_string(syntax, item.vis));
+  fn.signature = r.keep(tidy(r.print(item.signature)));
+  fn.vis = vis_string(r, item.vis);
   // Only the body's digest is compared; its text is kept when asked for.
-  r.body.clear();
-  r.body.reserve(static_cast<std::size_t>(item.body_close - item.body_stmts) * 4 + 4);
-  rust::print_body(syntax, item, r.body);
-  fn.body = text::digest(r.body);
-  if (r.options.body_text) fn.body_text = r.keep(r.body);
-  if (const auto cfg = cfg_predicate(syntax, attrs)) fn.cfg = r.keep(*cfg);
+  std::string& body = r.work.printed;
+  body.clear();
+  rust::print_body(syntax, item, body);
+  fn.body = text::digest(body);
+  if (r.work.options.body_text) fn.body_text = r.keep(body);
+  fn.cfg = cfg_predicate(r, attrs);
   fn.is_pub = item.vis.kind == rust::VisKind::Public;
   fn.exposed = item.vis.kind != rust::VisKind::Inherited || fn.name == "main";
   fn.is_test = in_test || test_attr;
   fn.is_method = is_method;
   CallCollector collector{r, fn.is_test};
   collector.visit_block(syntax, item);
-  file.fns.push_back(fn);
+  r.work.fns.push_back(fn);
 }
 
 void record_type(Recorder& r, const rust::Item& item, std::string_view kind) {
-  r.file.types.push_back(SurveyedType{r.display(item.ident), kind,
-                                      r.keep(vis_string(r.syntax, item.vis)),
+  r.work.types.push_back(SurveyedType{r.display(item.ident), kind, vis_string(r, item.vis),
                                       item.vis.kind == rust::VisKind::Public});
 }
 
@@ -919,9 +946,9 @@ void walk_items(Recorder& r, std::span<const std::uint32_t> items, bool in_test,
     const rust::Item& item = syntax.items[index];
     switch (item.kind) {
       case rust::ItemKind::Enum:
-        push_attrs(syntax, attrs_of(syntax, item), r.attr_text);
+        push_attrs(syntax, attrs_of(syntax, item), r.work.attr_text);
         push_attrs(syntax, attrs_of(syntax, item.member_attr_first, item.member_attr_count),
-                   r.attr_text);
+                   r.work.attr_text);
         record_type(r, item, "enum");
         break;
       case rust::ItemKind::Fn:
@@ -947,9 +974,9 @@ void walk_items(Recorder& r, std::span<const std::uint32_t> items, bool in_test,
         break;
       }
       case rust::ItemKind::Struct:
-        push_attrs(syntax, attrs_of(syntax, item), r.attr_text);
+        push_attrs(syntax, attrs_of(syntax, item), r.work.attr_text);
         push_attrs(syntax, attrs_of(syntax, item.member_attr_first, item.member_attr_count),
-                   r.attr_text);
+                   r.work.attr_text);
         record_type(r, item, "struct");
         break;
       case rust::ItemKind::Trait:
@@ -959,11 +986,11 @@ void walk_items(Recorder& r, std::span<const std::uint32_t> items, bool in_test,
         record_type(r, item, "type");
         break;
       case rust::ItemKind::Union:
-        push_attrs(syntax, attrs_of(syntax, item), r.attr_text);
+        push_attrs(syntax, attrs_of(syntax, item), r.work.attr_text);
         record_type(r, item, "union");
         break;
       case rust::ItemKind::Use:
-        file.uses.push_back(r.keep(tidy(syntax_text(syntax, item.use_tokens))));
+        r.work.uses.push_back(r.keep(tidy(r.print(item.use_tokens))));
         if (item.vis.kind == rust::VisKind::Public) collect_reexports(r, item.use_tree);
         break;
       case rust::ItemKind::Const:
@@ -978,21 +1005,30 @@ void walk_items(Recorder& r, std::span<const std::uint32_t> items, bool in_test,
   }
 }
 
-// The record of one source text, its texts kept in `texts`; absent when the text does not parse.
+// The record of one source text, made with what the survey carries; absent when the text does
+// not parse.
 std::optional<SurveyedFile> survey_into(std::string_view path, std::string_view source,
-                                        SurveyOptions options,
-                                        const std::shared_ptr<text::Arena>& texts) {
+                                        SurveyWork& work) {
   auto syntax = rust::parse_file(source);
   if (!syntax) return std::nullopt;
   SurveyedFile file;
   file.path = std::string(path);
-  file.texts = texts;
-  Recorder recorder{*syntax, file, *texts, options, {}, {}};
+  file.texts = work.texts;
+  Recorder recorder{*syntax, file, work};
   walk_items(recorder,
              std::span<const std::uint32_t>(syntax->item_lists)
                  .subspan(syntax->root_first, syntax->root_count),
              false, std::string());
-  file.attr_text = recorder.keep(recorder.attr_text);
+  file.attr_text = recorder.keep(work.attr_text);
+  work.attr_text.clear();
+  const auto take = [](auto& from, auto& to) {
+    to.assign(from.begin(), from.end());
+    from.clear();
+  };
+  take(work.fns, file.fns);
+  take(work.types, file.types);
+  take(work.uses, file.uses);
+  take(work.calls, file.calls);
   return file;
 }
 
@@ -1000,7 +1036,8 @@ std::optional<SurveyedFile> survey_into(std::string_view path, std::string_view 
 
 std::optional<SurveyedFile> survey_source(std::string_view path, std::string_view source,
                                           SurveyOptions options) {
-  return survey_into(path, source, options, std::make_shared<text::Arena>());
+  SurveyWork work{.texts = std::make_shared<text::Arena>(), .options = options};
+  return survey_into(path, source, work);
 }
 
 std::expected<void, fsys::IoError> for_each_source(const std::string& root,
@@ -1021,9 +1058,9 @@ std::expected<std::vector<SurveyEntry>, fsys::IoError> survey_entries(const std:
                                                                       SurveyOptions options) {
   std::vector<SurveyEntry> entries;
   // The records of one survey keep their texts in one arena.
-  const auto texts = std::make_shared<text::Arena>();
+  SurveyWork work{.texts = std::make_shared<text::Arena>(), .options = options};
   auto walked = for_each_source(root, [&](std::string path, std::string_view source) {
-    auto file = survey_into(path, source, options, texts);
+    auto file = survey_into(path, source, work);
     entries.push_back(SurveyEntry{std::move(path), std::move(file)});
   });
   if (!walked) return std::unexpected(walked.error());

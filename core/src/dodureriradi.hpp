@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -191,8 +192,49 @@ struct Conflict {
   void dominant_signature() const&& = delete;  // the view points into `sites`
 };
 
+/// What the call sites and attribute texts of one survey say about function names, gathered once
+/// for every name judged (the duplication and grep-invisible reports of one `map` share it):
+/// `judge` gives what `liveness_of` gives. It views the survey, which must outlive it.
+class LivenessIndex {
+ public:
+  explicit LivenessIndex(const std::vector<SurveyedFile>& files);
+  LivenessIndex(std::vector<SurveyedFile>&&) = delete;
+
+  /// The liveness of the function `name` defined in the file at `home`.
+  Liveness judge(std::string_view name, std::string_view home) const;
+
+  /// What the call sites of a survey say about one name.
+  struct CallFacts {
+    bool any = false;            // some call matched
+    bool outside_tests = false;  // some matching call stands outside tests
+    // Files whose non-test calls are qualified: the first such path, and whether another path
+    // differs from it (then some file other than any home has one).
+    const std::string* qualified_in = nullptr;
+    bool qualified_in_two = false;
+    // Paths of the files with an unqualified non-test call; sorted and unique once finished.
+    std::vector<std::string_view> unqualified_in;
+
+    void add(const RawCall& call, const std::string& path);
+    void finish();
+    /// The verdict for a definition in the file at `home`, when some call matched.
+    Liveness judge(std::string_view home) const;
+  };
+
+ private:
+  // Whether `name` stands between double quotes in some attribute text. The quoted texts are
+  // gathered on first need, since a survey where every function is called needs none.
+  bool named_in_attribute(std::string_view name) const;
+
+  const std::vector<SurveyedFile>& files_;
+  std::unordered_map<std::string_view, CallFacts> facts_;
+  mutable std::vector<std::string_view> quoted_;  // sorted, unique
+  mutable bool quoted_ready_ = false;
+};
+
 /// The conflicts of a survey, by name; they view the survey's texts, so the survey outlives them.
 std::vector<Conflict> find_conflicts(const std::vector<SurveyedFile>& files);
+std::vector<Conflict> find_conflicts(const std::vector<SurveyedFile>& files,
+                                     const LivenessIndex& liveness);
 
 Liveness liveness_of(std::string_view name, const SurveyedFile& home,
                      const std::vector<SurveyedFile>& files);
@@ -200,8 +242,12 @@ Liveness liveness_of(std::string_view name, const SurveyedFile& home,
 // ---------------------------------------------------------------------------------------------
 // Reports, duplication graph, keystone of the code
 
+/// The two reports of `map`; a caller that renders both gives them one liveness index.
 std::string render_duplicates(const std::vector<SurveyedFile>& files);
+std::string render_duplicates(const std::vector<SurveyedFile>& files,
+                              const LivenessIndex& liveness);
 std::string render_invisible(const std::vector<SurveyedFile>& files);
+std::string render_invisible(const std::vector<SurveyedFile>& files, const LivenessIndex& liveness);
 
 std::string duplication_dot(const std::vector<SurveyedFile>& files);
 
