@@ -365,6 +365,23 @@ TEST(Liveness, AttributeInHomeFileCounts) {
   EXPECT_EQ(dodureriradi::liveness_of("zero", files[0], files), Liveness::NoCallers);
 }
 
+// The index judges a name by the quoted texts of the attributes as liveness_of does, whatever
+// the name's characters: raw and non-ASCII names, and a name only within a longer quoted text.
+TEST(Liveness, IndexReadsQuotedNamesLikeTheSearch) {
+  const std::vector<SurveyedFile> files{
+      {.path = "src/a.rs",
+       .attr_text = " # [doc = \"see helper here\"] # [serde (with = \"r#match\")]"
+                    " # [x (\"ünï_2\", \"\", \"a-b\")]"},
+  };
+  const dodureriradi::LivenessIndex index(files);
+  for (const std::string_view name : {"r#match", "ünï_2", "helper", "see", "a", "match", "b"}) {
+    EXPECT_EQ(index.judge(name, "src/a.rs"), dodureriradi::liveness_of(name, files[0], files))
+        << name;
+  }
+  EXPECT_EQ(index.judge("r#match", "src/a.rs"), Liveness::NamedInAttribute);
+  EXPECT_EQ(index.judge("helper", "src/a.rs"), Liveness::NoCallers);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Reports
 

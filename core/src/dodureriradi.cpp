@@ -193,6 +193,21 @@ Liveness LivenessIndex::judge(std::string_view name, std::string_view home) cons
   return named_in_attribute(name) ? Liveness::NamedInAttribute : Liveness::NoCallers;
 }
 
+namespace {
+
+// Whether `text` may be a function's name as the survey displays it: an identifier, "r#" before
+// a raw one. Its ASCII characters are letters, digits, '_' and that '#'; the test passes any
+// other character, so it only sets aside texts that no name equals (documentation, mostly).
+bool may_be_name(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 0x80 || c == '_' || c == '#' || (c >= '0' && c <= '9') ||
+           ((byte | 0x20) >= 'a' && (byte | 0x20) <= 'z');
+  });
+}
+
+}  // namespace
+
 bool LivenessIndex::named_in_attribute(std::string_view name) const {
   // A quoted name without a quote of its own is exactly a text between neighbouring quotes.
   if (name.find('"') != std::string_view::npos) return quoted_in_attributes(name, files_);
@@ -203,7 +218,8 @@ bool LivenessIndex::named_in_attribute(std::string_view name) const {
       while (open != std::string_view::npos) {
         const std::size_t close = attrs.find('"', open + 1);
         if (close == std::string_view::npos) break;
-        quoted_.push_back(attrs.substr(open + 1, close - open - 1));
+        const std::string_view between = attrs.substr(open + 1, close - open - 1);
+        if (may_be_name(between)) quoted_.push_back(between);
         open = close;
       }
     }

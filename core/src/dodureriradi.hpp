@@ -194,7 +194,8 @@ struct Conflict {
 
 /// What the call sites and attribute texts of one survey say about function names, gathered once
 /// for every name judged (the duplication and grep-invisible reports of one `map` share it):
-/// `judge` gives what `liveness_of` gives. It views the survey, which must outlive it.
+/// for a function's name `judge` gives what `liveness_of` gives. It views the survey, which must
+/// outlive it.
 class LivenessIndex {
  public:
   explicit LivenessIndex(const std::vector<SurveyedFile>& files);
@@ -227,7 +228,7 @@ class LivenessIndex {
 
   const std::vector<SurveyedFile>& files_;
   std::unordered_map<std::string_view, CallFacts> facts_;
-  mutable std::vector<std::string_view> quoted_;  // sorted, unique
+  mutable std::vector<std::string_view> quoted_;  // those that may be names; sorted, unique
   mutable bool quoted_ready_ = false;
 };
 
