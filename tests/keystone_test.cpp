@@ -509,6 +509,38 @@ TEST(KeystoneWrite, DependenciesInOneTableWriteAsInTheirOwn) {
   EXPECT_EQ(mixed.serialize(), expected.serialize());
 }
 
+// A keystone handed out in pieces is the document in order, cut only between modules; a refused
+// piece ends the writing.
+TEST(KeystoneWrite, InPieces) {
+  Keystone k = with_modules({});
+  for (int i = 0; i < 3000; ++i) {
+    Module m = bare("src/module_" + std::to_string(i) + ".rs");
+    for (int d = 0; d < 8; ++d) {
+      m.depends_on.push_back(
+          {"src/module_" + std::to_string(d) + ".rs", "imports `x`", DependencyNeeds::Contract});
+    }
+    k.modules.push_back(std::move(m));
+  }
+  const std::string whole = k.serialize();
+  ASSERT_GT(whole.size(), std::size_t{3} << 20);
+  std::vector<std::string> pieces;
+  k.serialize([&](std::string_view piece) {
+    pieces.emplace_back(piece);
+    return true;
+  });
+  EXPECT_GE(pieces.size(), 3u);
+  std::string joined;
+  for (const std::string& piece : pieces) {
+    EXPECT_TRUE(piece.ends_with("\n    }") || &piece == &pieces.back());
+    joined += piece;
+  }
+  EXPECT_EQ(joined, whole);
+
+  std::size_t asked = 0;
+  k.serialize([&](std::string_view) { return ++asked < 2; });
+  EXPECT_EQ(asked, 2u);
+}
+
 TEST(KeystoneModel, DependencyListsCompareByWhatTheySay) {
   keystone::DependencyList a;
   a.push_back({"x", "why", DependencyNeeds::Contract});

@@ -147,7 +147,9 @@ std::uint8_t cmd_map(const Args& args, Sink& sink) {
     // The report reaches standard output before the file is touched, so a run whose report
     // cannot be printed stops without writing anything.
     if (!sink.flush()) return Sink::kFailed;
-    const auto written = fsys::write_file(*json_out, keystone.serialize());
+    // Written as it is laid out: the keystone of a large tree is never held as one text.
+    const auto written = fsys::write_file(
+        *json_out, [&](const fsys::PieceWriter& write) { keystone.serialize(write); });
     if (!written) {
       sink.err("writing " + *json_out + ": " + written.error().message + "\n");
       return 1;

@@ -134,16 +134,26 @@ std::expected<std::string, IoError> read_text(const std::string& path) {
 }
 
 std::expected<void, IoError> write_file(const std::string& path, std::string_view content) {
+  return write_file(path, [&](const PieceWriter& write) { write(content); });
+}
+
+std::expected<void, IoError> write_file(const std::string& path,
+                                        const std::function<void(const PieceWriter&)>& produce) {
   FdGuard guard{::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)};
   if (guard.fd < 0) return std::unexpected(os_error(errno));
-  while (!content.empty()) {
-    const ssize_t n = ::write(guard.fd, content.data(), content.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return std::unexpected(os_error(errno));
+  int failure = 0;
+  produce([&](std::string_view piece) {
+    while (failure == 0 && !piece.empty()) {
+      const ssize_t n = ::write(guard.fd, piece.data(), piece.size());
+      if (n < 0) {
+        if (errno != EINTR) failure = errno;
+        continue;
+      }
+      piece.remove_prefix(static_cast<std::size_t>(n));
     }
-    content.remove_prefix(static_cast<std::size_t>(n));
-  }
+    return failure == 0;
+  });
+  if (failure != 0) return std::unexpected(os_error(failure));
   const int fd = guard.fd;
   guard.fd = -1;
   if (::close(fd) != 0) return std::unexpected(os_error(errno));

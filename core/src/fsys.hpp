@@ -48,6 +48,15 @@ std::expected<std::string, IoError> read_text(const std::string& path);
 /// Writes `content` as the whole file, creating it or truncating it.
 std::expected<void, IoError> write_file(const std::string& path, std::string_view content);
 
+/// Writes one piece of a file; false once a piece could not be written.
+using PieceWriter = std::function<bool(std::string_view piece)>;
+
+/// Writes the whole file in pieces, creating it or truncating it first: `produce` hands them, in
+/// order, to the writer it is given, and stops when a piece is refused. The first failure ends
+/// the writing and is returned.
+std::expected<void, IoError> write_file(const std::string& path,
+                                        const std::function<void(const PieceWriter&)>& produce);
+
 /// Whether `path`, following symbolic links, is a directory; false when its status is unknown.
 bool is_directory(const std::string& path);
 

@@ -496,19 +496,44 @@ std::expected<Keystone, JsonError> Keystone::deserialize(std::string&& text) {
   return result;
 }
 
-std::string Keystone::serialize() const {
-  Writer w;
+namespace {
+
+// Writes the document; after each module, `between` may take the text written so far.
+void write_document(const Keystone& k, Writer& w, const std::function<bool(Writer&)>& between) {
   w.begin('{');
-  text_member("idea", idea, w);
-  if (language) text_member("language", *language, w);
-  text_member("essential_complexity", essential_complexity, w);
+  text_member("idea", k.idea, w);
+  if (k.language) text_member("language", *k.language, w);
+  text_member("essential_complexity", k.essential_complexity, w);
   w.key("modules");
   DependencyWriter dependencies;
   w.begin('[');
-  for (const Module& module : modules) write_module(module, dependencies, w);
+  for (const Module& module : k.modules) {
+    write_module(module, dependencies, w);
+    if (!between(w)) return;
+  }
   w.end(']');
   w.end('}');
+}
+
+}  // namespace
+
+std::string Keystone::serialize() const {
+  Writer w;
+  write_document(*this, w, [](Writer&) { return true; });
   return std::move(w).take();
+}
+
+void Keystone::serialize(const std::function<bool(std::string_view piece)>& write) const {
+  constexpr std::size_t kPiece = std::size_t{1} << 20;
+  Writer w;
+  bool taken = true;
+  write_document(*this, w, [&](Writer& so_far) {
+    if (so_far.written().size() < kPiece) return true;
+    taken = write(so_far.written());
+    so_far.forget();
+    return taken;
+  });
+  if (taken) write(w.written());
 }
 
 }  // namespace keystone

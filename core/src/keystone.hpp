@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -182,6 +183,9 @@ struct Keystone {
 
   /// The pretty JSON document, ending without a line break.
   std::string serialize() const;
+  /// The same document handed to `write` in pieces of about a megabyte, in order, so that a large
+  /// keystone is never held as one text; it stops at the first piece `write` refuses.
+  void serialize(const std::function<bool(std::string_view piece)>& write) const;
 
   /// The first rule of a well-formed design that this keystone breaks, if any.
   std::expected<void, validation::KeystoneError> validate() const;
