@@ -236,6 +236,7 @@ class LivenessIndex {
 std::vector<Conflict> find_conflicts(const std::vector<SurveyedFile>& files);
 std::vector<Conflict> find_conflicts(const std::vector<SurveyedFile>& files,
                                      const LivenessIndex& liveness);
+std::vector<Conflict> find_conflicts(std::vector<SurveyedFile>&& files) = delete;
 
 Liveness liveness_of(std::string_view name, const SurveyedFile& home,
                      const std::vector<SurveyedFile>& files);
