@@ -9,7 +9,7 @@ PACKAGES = cmake ninja-build g++ libsimdjson-dev nlohmann-json3-dev libicu-dev l
 WERROR ?= OFF
 CONFIGURE = cmake -S . -G Ninja -DQK_WERROR=$(WERROR)
 
-.PHONY: build test demo install deps bench fuzz asan format-check clean
+.PHONY: build test golden demo install deps bench fuzz asan format-check clean
 
 # Installs the Debian packages the build needs, only when one is missing.
 deps:
@@ -28,6 +28,13 @@ build: deps
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# Rewrites the expected output of the golden cases (tests/cli/) and of the parse corpus
+# (tests/parse/) from what the build prints now, for a change of output made on purpose; then
+# lists what changed, to review before committing.
+golden: build
+	UPDATE_GOLDEN=1 ctest --test-dir $(BUILD) -L 'golden|parse-corpus' -j $(JOBS)
+	@git status --short -- tests/cli tests/parse 2>/dev/null || true
 
 # Only the tool itself: configuring writes the launcher, and the tests are not built.
 demo: deps

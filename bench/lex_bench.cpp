@@ -21,14 +21,14 @@ int main(int argc, char** argv) {
   double best = 1e100;
   std::size_t tokens = 0;
   std::size_t failed = 0;
+  rust::TokenBuffer buffer;  // reused from file to file, as the survey does
   for (int pass = 0; pass < kPasses; ++pass) {
     tokens = 0;
     failed = 0;
     const auto start = std::chrono::steady_clock::now();
     for (const std::string& s : sources) {
-      auto buffer = rust::lex(rust::strip_file_prelude(s));
-      if (buffer) {
-        tokens += buffer->size();
+      if (rust::lex(rust::strip_file_prelude(s), buffer)) {
+        tokens += buffer.size();
       } else {
         ++failed;
       }
@@ -43,10 +43,9 @@ int main(int argc, char** argv) {
   for (int pass = 0; pass < kPasses; ++pass) {
     const auto start = std::chrono::steady_clock::now();
     for (const std::string& s : sources) {
-      auto buffer = rust::lex(rust::strip_file_prelude(s));
-      if (!buffer) continue;
+      if (!rust::lex(rust::strip_file_prelude(s), buffer)) continue;
       out.clear();
-      rust::print_tokens(*buffer, 0, buffer->size(), out);
+      rust::print_tokens(buffer, 0, buffer.size(), out);
     }
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     print_best = std::min(print_best, took.count());

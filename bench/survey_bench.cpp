@@ -24,11 +24,13 @@ int main(int argc, char** argv) {
   if (!bench::load_sources(root, sources, bytes)) return 1;
   constexpr int kPasses = 3;
 
+  // One syntax tree reused from file to file, as survey_dir does.
+  rust::File syntax;
   std::size_t rejected = 0;
   const double parse = bench::best_of(kPasses, [&] {
     rejected = 0;
     for (const std::string& s : sources) {
-      if (!rust::parse_file(s)) ++rejected;
+      if (!rust::parse_file(s, syntax)) ++rejected;
     }
   });
 
@@ -36,7 +38,7 @@ int main(int argc, char** argv) {
   const double survey = bench::best_of(kPasses, [&] {
     fns = 0;
     for (const std::string& s : sources) {
-      if (auto file = dodureriradi::survey_source("x.rs", s)) fns += file->fns.size();
+      if (auto file = dodureriradi::survey_source("x.rs", s, syntax)) fns += file->fns.size();
     }
   });
 

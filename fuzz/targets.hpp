@@ -414,7 +414,7 @@ inline Finding check_lex(std::string_view data) {
   return {};
 }
 
-/// Token-text tidying: `tidy` gives what the eleven replacements give, on raw text and on the
+/// Token-text tidying: `tidy` gives what the steps of kTidySteps give, on raw text and on the
 /// printed token text of a lexed file, and never lengthens a text.
 inline Finding check_tidy(std::string_view data) {
   auto compare = [](std::string_view input) -> Finding {

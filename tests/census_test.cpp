@@ -52,24 +52,36 @@ TEST(Census, WalkSkipsAndFollowsLinks) {
   t.write("foo.egg-info/p.py", "");
   t.write("py/a.py", "");
   t.write("py/b.py", "");
-  t.write("elsewhere/c.go", "");
-  t.symlink("../elsewhere", "linked/dir");  // a link to a directory is walked
-  t.symlink("missing.go", "dangling.go");   // a dangling link counts by its name
+  support::TempDir elsewhere;
+  elsewhere.write("c.go", "");
+  t.symlink(elsewhere.path(), "linked/dir");  // a link to a directory is walked
+  t.symlink("missing.go", "dangling.go");     // a dangling link counts by its name
   const cli::Census counts = cli::source_counts(t.path());
-  EXPECT_EQ(counts, (cli::Census{{Lang::Rust, 3}, {Lang::Go, 3}, {Lang::Python, 2}}));
+  EXPECT_EQ(counts, (cli::Census{{Lang::Rust, 3}, {Lang::Go, 2}, {Lang::Python, 2}}));
   EXPECT_EQ(cli::dominant(counts), Lang::Rust);
-  EXPECT_EQ(cli::other_langs(Lang::Go, counts), (std::vector<std::string>{"3 .rs", "2 .py"}));
 }
 
-TEST(Census, LinkCyclesEndAndRepeatedDirectoriesCountTwice) {
+TEST(Census, EachDirectoryCountsOnceHoweverLinksReachIt) {
   support::TempDir t;
   t.write("a/one.py", "");
   t.symlink("..", "a/up");       // a cycle back to the root
   t.symlink("../a", "b/again");  // the same directory a second time, without a cycle
-  const cli::Census counts = cli::source_counts(t.path());
-  // a/one.py is reached as a/one.py and b/again/one.py; through a/up the walk would return to
-  // the root, an ancestor, which is not entered again.
-  EXPECT_EQ(counts, (cli::Census{{Lang::Python, 2}}));
+  EXPECT_EQ(cli::source_counts(t.path()), (cli::Census{{Lang::Python, 1}}));
+
+  // Links that fan in: each level, reached only through links, holds one file and two links to
+  // the next level. Walked once per path it would count 2^(levels) - 1 files.
+  support::TempDir fan;
+  constexpr int kLevels = 16;
+  for (int i = 0; i < kLevels; ++i) {
+    const std::string level = ".levels/" + std::to_string(i);
+    fan.write(level + "/f.py", "");
+    if (i + 1 < kLevels) {
+      fan.symlink("../" + std::to_string(i + 1), level + "/a");
+      fan.symlink("../" + std::to_string(i + 1), level + "/b");
+    }
+  }
+  fan.symlink(".levels/0", "start");
+  EXPECT_EQ(cli::source_counts(fan.path()), (cli::Census{{Lang::Python, kLevels}}));
 }
 
 TEST(Census, NothingToCount) {

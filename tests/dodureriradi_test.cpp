@@ -118,7 +118,7 @@ TEST(Stem, FileNameUpToLastDot) {
   }
 }
 
-TEST(Tidy, ElevenReplacementsInTurn) {
+TEST(Tidy, EveryStepInTurn) {
   struct Row {
     std::string printed, tidied;
   };
@@ -425,6 +425,26 @@ TEST(Reports, WorkedGrepInvisibleReport) {
 )");
 }
 
+// The map report's survey part: counts (public functions outside tests, methods included; types
+// of every kind), then the two reports as they are.
+TEST(Reports, SurveyCountsThenBothReports) {
+  std::vector<SurveyedFile> files = worked_survey();
+  SurveyedFn method = free_fn("len", "fn len(&self) -> usize");
+  method.is_method = true;
+  SurveyedFn pub_test = test_fn("pub_test");
+  pub_test.is_pub = true;
+  files[0].fns.push_back(method);
+  files[0].fns.push_back(pub_test);
+  files[0].types = {{.name = "A", .kind = "struct"}, {.name = "B", .kind = "enum"}};
+  files[1].types = {{.name = "C", .kind = "trait"}};
+  EXPECT_EQ(dodureriradi::render_survey(files),
+            "Surveyed 10 file(s) · 10 public fn(s) · 3 type(s)\n\n" +
+                dodureriradi::render_duplicates(files) + dodureriradi::render_invisible(files));
+  EXPECT_EQ(dodureriradi::render_survey({}),
+            "Surveyed 0 file(s) · 0 public fn(s) · 0 type(s)\n\n"
+            "No duplicated function names across files.\n");
+}
+
 TEST(Reports, KindOrderAndSections) {
   SurveyedFn unix_fn = free_fn("open", "fn open() -> Fd", "{ unix }");
   unix_fn.cfg = "# [cfg(unix)]";
@@ -502,6 +522,43 @@ TEST(Reports, ConventionsOnlyAndWideColumns) {
                 long_path +
                 " ünïcode_name_of_thirty_chars live (named in an attribute, e.g. serde) ⚠ "
                 "grep-invisible\n\n");
+}
+
+TEST(Reports, ControlCharactersShownEscapedThenPadded) {
+  // A file name or a signature holding terminal sequences is shown escaped, and the columns are
+  // padded by the characters of the escaped text: "src/\u{1b}[2K.rs" is 16 of the 38.
+  const std::string path = "src/\x1b[2K.rs";
+  const std::string signature = "fn f(x: [u8; \"\x1b\".len()])";
+  SurveyedFn other = free_fn("f", "fn f()");
+  const std::vector<SurveyedFile> files{
+      {.path = path, .fns = {free_fn("f", signature)}, .calls = {call("f")}},
+      {.path = "src/b.rs", .fns = {other}},
+  };
+  EXPECT_EQ(dodureriradi::render_duplicates(files),
+            "DUPLICATED NAMES — 1 actionable (0 provably identical), 0 convention(s) filtered "
+            "out\n\n"
+            "  f (2 sites) — SIGNATURES DISAGREE → behaviour decision, not a move\n"
+            "      ── 1 site(s) sharing: fn f()\n"
+            "      src/b.rs                               fn f()\n"
+            "                                             └─ live (external, qualified)\n"
+            "      ── 1 site(s) sharing: fn f(x: [u8; \"\\u{1b}\".len()])\n"
+            "      src/\\u{1b}[2K.rs                       fn f(x: [u8; \"\\u{1b}\".len()])\n"
+            "                                             └─ live (same-file unqualified) ⚠ "
+            "grep-invisible\n\n");
+  EXPECT_EQ(dodureriradi::render_invisible(files),
+            "GREP-INVISIBLE (1 — look dead to `grep module::fn`, but are LIVE)\n\n"
+            "  src/\\u{1b}[2K.rs                       f                            live "
+            "(same-file unqualified) ⚠ grep-invisible\n\n");
+
+  // Conventions name their outliers the same way.
+  std::vector<SurveyedFile> convention;
+  for (const char* p : {"src/a.rs", "src/b.rs", "src/c.rs", "src/d.rs"}) {
+    convention.push_back({.path = p, .fns = {free_fn("run", "fn run()")}});
+  }
+  convention.push_back({.path = path, .fns = {free_fn("run", "fn run(\x7f)")}});
+  EXPECT_NE(dodureriradi::render_duplicates(convention)
+                .find("      outlier: src/\\u{1b}[2K.rs             fn run(\\u{7f})\n"),
+            std::string::npos);
 }
 
 TEST(Reports, GrepInvisibleRowsSkipTestsKeepMethods) {
@@ -651,22 +708,41 @@ TEST(DuplicationGraph, EdgeWeightsColoursAndLabels) {
                 "}\n");
 }
 
-TEST(DuplicationGraph, QuotesInFileNamesStayInsideTheirStrings) {
-  // A file name may hold a double quote or a backslash; written raw it would end the DOT string
-  // early, so node ids, labels and edge ends escape them.
-  const std::vector<SurveyedFile> files{
-      {.path = "src/a\"b.rs", .fns = {free_fn("f", "fn f()")}},
-      {.path = "src/c\\d.rs", .fns = {free_fn("f", "fn f()")}},
+TEST(DuplicationGraph, FileNamesStayInsideTheirStrings) {
+  // Written raw, a double quote or a backslash in a file name would end the DOT string early and
+  // a NUL would make Graphviz refuse the file, so node ids, labels and edge ends escape them;
+  // a control character is drawn as its escape, "\u{1b}".
+  struct Row {
+    const char* name;
+    std::string first, second;  // the paths of two files sharing an identical fn f
+    std::string nodes_and_edge;
   };
-  const std::string dot = dodureriradi::duplication_dot(files);
-  EXPECT_EQ(dot, kGraphHead +
-                     "  \"src/a\\\"b.rs\" [label=\"a\\\"b.rs\"];\n"
-                     "  \"src/c\\\\d.rs\" [label=\"c\\\\d.rs\"];\n"
-                     "\n"
-                     "  \"src/a\\\"b.rs\" -- \"src/c\\\\d.rs\" [penwidth=2.0, color=\"#2e7d32\", "
-                     "label=\"f\", fontcolor=\"#2e7d32\"];\n"
-                     "}\n");
-  support::graphviz_accepts(dot, "neato");
+  const Row rows[] = {
+      {.name = "quote and backslash",
+       .first = "src/a\"b.rs",
+       .second = "src/c\\d.rs",
+       .nodes_and_edge = "  \"src/a\\\"b.rs\" [label=\"a\\\"b.rs\"];\n"
+                         "  \"src/c\\\\d.rs\" [label=\"c\\\\d.rs\"];\n"
+                         "\n"
+                         "  \"src/a\\\"b.rs\" -- \"src/c\\\\d.rs\" [penwidth=2.0, "
+                         "color=\"#2e7d32\", label=\"f\", fontcolor=\"#2e7d32\"];\n"},
+      {.name = "NUL and ESC",
+       .first = std::string("src/a\0.rs", 9),
+       .second = "src/\x1b[2K.rs",
+       .nodes_and_edge = "  \"src/\\\\u{1b}[2K.rs\" [label=\"\\\\u{1b}[2K.rs\"];\n"
+                         "  \"src/a\\\\u{0}.rs\" [label=\"a\\\\u{0}.rs\"];\n"
+                         "\n"
+                         "  \"src/\\\\u{1b}[2K.rs\" -- \"src/a\\\\u{0}.rs\" [penwidth=2.0, "
+                         "color=\"#2e7d32\", label=\"f\", fontcolor=\"#2e7d32\"];\n"},
+  };
+  for (const Row& row : rows) {
+    const std::string dot = dodureriradi::duplication_dot({
+        {.path = row.first, .fns = {free_fn("f", "fn f()")}},
+        {.path = row.second, .fns = {free_fn("f", "fn f()")}},
+    });
+    EXPECT_EQ(dot, kGraphHead + row.nodes_and_edge + "}\n") << row.name;
+    EXPECT_TRUE(support::graphviz_accepts(dot, "neato")) << row.name;
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

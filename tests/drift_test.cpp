@@ -166,6 +166,63 @@ TEST(Drift, Findings) {
   }
 }
 
+// A code module that a declared module pairs with by path or key belongs to it: no other declared
+// module pairs with it by an ending, so a deleted file is missing, never re-paired with a
+// namesake. Modules that only endings reach still pair as before.
+TEST(Drift, ExactPairsAreNotTakenByEndings) {
+  struct Row {
+    const char* name;
+    std::vector<std::string> declared, code;
+    std::vector<DriftItem> items;
+    std::size_t matched;
+  };
+  const Row rows[] = {
+      {"a deleted file whose namesake its own declaration holds",
+       {"src/util.rs", "src/net/util.rs", "src/lib.rs"},
+       {"src/lib.rs", "src/net/util.rs"},
+       {missing("src/util.rs")},
+       2},
+      {"the same, declared in the other order",
+       {"src/net/util.rs", "src/util.rs"},
+       {"src/net/util.rs"},
+       {missing("src/util.rs")},
+       1},
+      {"held by an equal key, not an equal path",
+       {"util.rs", "./src/net/util.rs"},
+       {"src/net/util.rs"},
+       {missing("util.rs")},
+       1},
+      {"the declared key ending with a held code key",
+       {"a/b/util.rs", "util.rs"},
+       {"util.rs"},
+       {missing("a/b/util.rs")},
+       1},
+      {"a namesake that no declaration holds is still taken",
+       {"src/util.rs", "src/net/util.rs"},
+       {"src/net/util.rs", "src/x/util.rs"},
+       {},
+       2},
+      {"repeated declared paths pair independently",
+       {"src/a.rs", "src/a.rs", "a.rs"},
+       {"src/a.rs"},
+       {},
+       3},
+      {"a code module reached only by endings pairs with several declared modules",
+       {"x/client.rs", "client.rs", "client.rs"},
+       {"y/x/client.rs"},
+       {},
+       3},
+  };
+  for (const Row& row : rows) {
+    std::vector<keystone::Module> declared, code;
+    for (const std::string& path : row.declared) declared.push_back(mod(path));
+    for (const std::string& path : row.code) code.push_back(mod(path));
+    const drift::DriftReport report = drift::drift(keystone_of(declared), keystone_of(code));
+    EXPECT_EQ(report.items, row.items) << row.name;
+    EXPECT_EQ(report.matched, row.matched) << row.name;
+  }
+}
+
 // Only paths, operation names and whether laws exist take part; contracts and the rest do not.
 TEST(Drift, IgnoresEverythingElse) {
   keystone::Module declared = mod("a.rs", {"f"});
@@ -199,6 +256,148 @@ TEST(Drift, CountAndByModule) {
   EXPECT_EQ(b[1], &report.items[1]);
   EXPECT_EQ(b[2], &report.items[3]);
   EXPECT_TRUE(drift::by_module(drift::DriftReport{}).empty());
+}
+
+// ---------------------------------------------------------------------------------------------
+// The check report
+
+drift::DriftReport report_of(std::vector<DriftItem> items, std::size_t declared = 2,
+                             std::size_t surveyed = 3, std::size_t matched = 1) {
+  return {std::move(items), declared, surveyed, matched};
+}
+
+// Missing files, names not public and modules without laws fail the run by themselves; code that
+// is merely not declared fails it only when the check is strict.
+TEST(CheckReport, WhichKindsFailTheRun) {
+  struct Row {
+    DriftItem item;
+    bool serious;
+  };
+  const Row rows[] = {
+      {missing("a.rs"), true},     {not_public("a.rs", "f"), true}, {no_laws("a.rs"), true},
+      {undeclared("a.rs"), false}, {extra("a.rs", "f"), false},
+  };
+  for (const Row& row : rows) {
+    const auto kind = std::to_string(static_cast<int>(row.item.kind));
+    EXPECT_EQ(drift::is_serious(row.item.kind), row.serious) << kind;
+    const drift::DriftReport report = report_of({row.item});
+    EXPECT_EQ(drift::is_drift(report, false), row.serious) << kind;
+    EXPECT_TRUE(drift::is_drift(report, true)) << kind;
+  }
+  EXPECT_FALSE(drift::is_drift(report_of({}), true));
+  EXPECT_FALSE(drift::is_drift(report_of({}), false));
+}
+
+TEST(CheckReport, Text) {
+  const std::string header = "Declared 2 module(s) · surveyed 3 file(s) · 1 matched\n\n";
+  const std::string no_drift = "No drift — every declared module still matches the code.\n";
+  struct Row {
+    const char* name;
+    std::vector<DriftItem> items;
+    bool strict;
+    std::string text;  // after the header line
+  };
+  const Row rows[] = {
+      {.name = "no finding", .items = {}, .strict = false, .text = no_drift},
+      {.name = "no finding, strict", .items = {}, .strict = true, .text = no_drift},
+      {.name = "only extras",
+       .items = {undeclared("src/c.rs"), extra("src/a.rs", "f")},
+       .strict = false,
+       .text = no_drift +
+               "(2 extra item(s) in the code, not declared — run with --strict to list them.)\n"},
+      {.name = "only extras, strict",
+       .items = {undeclared("src/c.rs"), extra("src/a.rs", "f")},
+       .strict = true,
+       .text = R"(   1  in the code, declared nowhere
+   1  public, but not declared in `exposes`
+
+  src/a.rs
+      f                                            public, but not declared in `exposes`
+  src/c.rs
+                                                   in the code, declared nowhere
+
+2 drift item(s) — the declaration and the code disagree.
+)"},
+      // Extras are counted, not listed; a module left with nothing to show is not named.
+      {.name = "serious and extras",
+       .items = {no_laws("src/b.rs"), undeclared("src/c.rs"), undeclared("src/d.rs")},
+       .strict = false,
+       .text = R"(   1  declared with no laws
+   2  in the code, declared nowhere
+
+  src/b.rs
+                                                   declared with no laws
+
+1 drift item(s) — the declaration and the code disagree.
+(+2 undeclared extras hidden; --strict shows them.)
+)"},
+      {.name = "only serious",
+       .items = {not_public("src/a.rs", "f")},
+       .strict = false,
+       .text = R"(   1  declared in `exposes`, not public in the code
+
+  src/a.rs
+      f                                            declared in `exposes`, not public in the code
+
+1 drift item(s) — the declaration and the code disagree.
+(+0 undeclared extras hidden; --strict shows them.)
+)"},
+      // Count lines in their fixed order of kinds; modules by path; a module's items in report
+      // order.
+      {.name = "every kind",
+       .items = {undeclared("src/z.rs"), extra("src/b.rs", "new"), no_laws("src/b.rs"),
+                 missing("src/a.rs"), not_public("src/b.rs", "gone"),
+                 not_public("src/b.rs", "old")},
+       .strict = true,
+       .text = R"(   1  declared, but no such file
+   2  declared in `exposes`, not public in the code
+   1  declared with no laws
+   1  in the code, declared nowhere
+   1  public, but not declared in `exposes`
+
+  src/a.rs
+                                                   declared, but no such file
+  src/b.rs
+      new                                          public, but not declared in `exposes`
+                                                   declared with no laws
+      gone                                         declared in `exposes`, not public in the code
+      old                                          declared in `exposes`, not public in the code
+  src/z.rs
+                                                   in the code, declared nowhere
+
+6 drift item(s) — the declaration and the code disagree.
+)"},
+      // Names are padded by characters, and a longer one is written whole with one space.
+      {.name = "name widths",
+       .items = {not_public("a.rs", "é"), not_public("a.rs", std::string(50, 'n'))},
+       .strict = false,
+       .text = R"(   2  declared in `exposes`, not public in the code
+
+  a.rs
+      é                                            declared in `exposes`, not public in the code
+      nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn declared in `exposes`, not public in the code
+
+2 drift item(s) — the declaration and the code disagree.
+(+0 undeclared extras hidden; --strict shows them.)
+)"},
+      // Paths and names come from the input; their control characters cannot reach a terminal.
+      {.name = "control characters",
+       .items = {not_public("src/\x1b[2J.rs", "f\a")},
+       .strict = false,
+       .text = R"(   1  declared in `exposes`, not public in the code
+
+  src/\u{1b}[2J.rs
+      f\u{7}                                       declared in `exposes`, not public in the code
+
+1 drift item(s) — the declaration and the code disagree.
+(+0 undeclared extras hidden; --strict shows them.)
+)"},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(drift::render_drift(report_of(row.items), row.strict), header + row.text) << row.name;
+  }
+  EXPECT_EQ(drift::render_drift(report_of({}, 0, 12, 0), false),
+            "Declared 0 module(s) · surveyed 12 file(s) · 0 matched\n\n" + no_drift);
 }
 
 }  // namespace

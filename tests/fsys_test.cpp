@@ -1,8 +1,12 @@
 #include "fsys.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <csignal>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -84,9 +88,20 @@ TEST(Walk, LinksFollowedOrNot) {
   t.symlink("missing", "dangling");
   EXPECT_EQ(sorted(walked(t.path(), {})),
             (std::vector<std::string>{"dangling", "link", "real/f.rs", "real/g.rs", "real/up"}));
-  EXPECT_EQ(
-      sorted(walked(t.path(), {.follow_links = true})),
-      (std::vector<std::string>{"dangling", "link/f.rs", "link/g.rs", "real/f.rs", "real/g.rs"}));
+  // Each directory is entered once, and under its path without links when it has one, however
+  // the listing orders real/ and link.
+  EXPECT_EQ(sorted(walked(t.path(), {.follow_links = true})),
+            (std::vector<std::string>{"dangling", "real/f.rs", "real/g.rs"}));
+  // A directory reached only through links is walked under the first link's path.
+  support::TempDir outside;
+  outside.write("o.rs", "");
+  t.symlink(outside.path(), "real/out1");
+  t.symlink(outside.path(), "real/out2");
+  const auto seen = walked(t.path(), {.follow_links = true});
+  EXPECT_EQ(seen.size(), 4u);
+  EXPECT_EQ(std::count_if(seen.begin(), seen.end(),
+                          [](const std::string& p) { return p.ends_with("/o.rs"); }),
+            1);
 }
 
 TEST(Walk, UnlistableDirectoriesAndFailingVisits) {
@@ -110,6 +125,22 @@ TEST(Walk, UnlistableDirectoriesAndFailingVisits) {
   EXPECT_EQ(visits, 1u);
 }
 
+TEST(Walk, ADirectoryGoneBeforeItIsListedIsPassedOver) {
+  support::TempDir t;
+  t.write("f.rs", "");
+  t.write("sub/g.rs", "");
+  t.write("other/h.rs", "");
+  // The root's files are handed over before its subdirectories are listed: sub/ goes then.
+  std::vector<std::string> seen;
+  const auto result = fsys::walk(t.path(), {}, [&](const fsys::WalkEntry& entry) {
+    if (entry.name == "f.rs") std::filesystem::remove_all(t / "sub");
+    seen.push_back(entry.relative());
+    return std::expected<void, fsys::IoError>();
+  });
+  EXPECT_TRUE(result) << result.error().text();
+  EXPECT_EQ(sorted(seen), (std::vector<std::string>{"f.rs", "other/h.rs"}));
+}
+
 TEST(Walk, EntryPathsAndNamesThatAreNotUtf8) {
   support::TempDir t;
   t.write("d\xff/x\xfe.rs", "");
@@ -123,6 +154,116 @@ TEST(Walk, EntryPathsAndNamesThatAreNotUtf8) {
   EXPECT_EQ(dirs, (std::vector<std::string>{t / "d\xff"}));
   EXPECT_EQ(paths, (std::vector<std::string>{t / "d\xff/x\xfe.rs"}));
   EXPECT_EQ(relatives, (std::vector<std::string>{"d\uFFFD|d\uFFFD/x\uFFFD.rs"}));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writing a whole file
+
+/// The names in a directory, sorted: a write leaves no file of its own behind.
+std::vector<std::string> names_in(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    names.push_back(entry.path().filename().string());
+  }
+  return sorted(std::move(names));
+}
+
+mode_t mode_of(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+TEST(WriteFile, ReplacesTheFileALinkNames) {
+  support::TempDir t;
+  const mode_t mask = ::umask(027);
+  const auto written = fsys::write_file(t / "new.json", "new");
+  ::umask(mask);
+  ASSERT_TRUE(written) << written.error().text();
+  EXPECT_EQ(support::slurp(t / "new.json"), "new");
+  EXPECT_EQ(mode_of(t / "new.json"), 0640u) << "a new file gets 0666 less the umask";
+
+  t.write("kept.json", "old and longer");
+  ASSERT_EQ(::chmod((t / "kept.json").c_str(), 0604), 0);
+  ASSERT_TRUE(fsys::write_file(t / "kept.json", "new"));
+  EXPECT_EQ(support::slurp(t / "kept.json"), "new");
+  EXPECT_EQ(mode_of(t / "kept.json"), 0604u) << "a replaced file keeps its permissions";
+
+  // A chain of links, relative and absolute, ends at the file replaced; the links stay.
+  t.write("real/target.json", "old");
+  t.symlink("real/target.json", "first.json");
+  t.symlink(t / "first.json", "sub/second.json");
+  ASSERT_TRUE(fsys::write_file(t / "sub/second.json", "through links"));
+  EXPECT_EQ(support::slurp(t / "real/target.json"), "through links");
+  EXPECT_TRUE(std::filesystem::is_symlink(t / "first.json"));
+  EXPECT_TRUE(std::filesystem::is_symlink(t / "sub/second.json"));
+  // A link to nothing yet: the file it names is made.
+  t.symlink("made.json", "dangling.json");
+  ASSERT_TRUE(fsys::write_file(t / "dangling.json", "made"));
+  EXPECT_EQ(support::slurp(t / "made.json"), "made");
+  EXPECT_TRUE(std::filesystem::is_symlink(t / "dangling.json"));
+  // A device has no content to lose and cannot be renamed over: it is written in place.
+  ASSERT_TRUE(fsys::write_file("/dev/null", "nothing"));
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+
+  EXPECT_EQ(names_in(t.path()),
+            (std::vector<std::string>{"dangling.json", "first.json", "kept.json", "made.json",
+                                      "new.json", "real", "sub"}));
+  EXPECT_EQ(names_in(t / "real"), (std::vector<std::string>{"target.json"}));
+}
+
+// A write that fails, wherever it fails, leaves the file as it was and nothing beside it.
+TEST(WriteFile, AFailedWriteLeavesTheFileAsItWas) {
+  support::TempDir t;
+  const std::string old = "the user's keystone";
+  t.write("out/ks.json", old);
+  const std::string big(64 * 1024, 'x');
+  struct Row {
+    const char* what;
+    std::function<std::string()> write;  // run in a child process: the error's text
+    std::string failure;
+  };
+  const auto text_of = [](const std::expected<void, fsys::IoError>& written) {
+    return written ? std::string("written") : written.error().text();
+  };
+  const Row rows[] = {
+      {.what = "the file may grow no further (a full disk)",
+       .write =
+           [&] {
+             ::signal(SIGXFSZ, SIG_IGN);
+             const rlimit limit{.rlim_cur = 4096, .rlim_max = RLIM_INFINITY};
+             ::setrlimit(RLIMIT_FSIZE, &limit);
+             return text_of(fsys::write_file(t / "out/ks.json", big));
+           },
+       .failure = "File too large (os error 27)"},
+      {.what = "a directory the user may not write in",
+       .write =
+           [&] {
+             return support::as_unprivileged(
+                 [&] { return text_of(fsys::write_file(t / "out/ks.json", "new")); });
+           },
+       .failure = "Permission denied (os error 13)"},
+      {.what = "a loop of links",
+       .write =
+           [&] {
+             t.symlink("loop.json", "out/loop.json");
+             const std::string text = text_of(fsys::write_file(t / "out/loop.json", "new"));
+             std::filesystem::remove(t / "out/loop.json");
+             return text;
+           },
+       .failure = "Too many levels of symbolic links (os error 40)"},
+      {.what = "a directory",
+       .write = [&] { return text_of(fsys::write_file(t.path(), "new")); },
+       .failure = "Is a directory (os error 21)"},
+  };
+  ASSERT_EQ(::chmod(t.path().c_str(), 0755), 0);
+  ASSERT_EQ(::chmod((t / "out").c_str(), 0555), 0);
+  ASSERT_EQ(::chmod((t / "out/ks.json").c_str(), 0666), 0);
+  for (const Row& row : rows) {
+    EXPECT_EQ(support::in_child(row.write), row.failure) << row.what;
+    EXPECT_EQ(support::slurp(t / "out/ks.json"), old) << row.what;
+    EXPECT_EQ(names_in(t / "out"), std::vector<std::string>{"ks.json"}) << row.what;
+  }
+  ::chmod((t / "out").c_str(), 0755);
 }
 
 // ---------------------------------------------------------------------------------------------

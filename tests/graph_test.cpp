@@ -145,8 +145,42 @@ TEST(Labels, LeafOrParentAndLeaf) {
   EXPECT_EQ(graph::label_for("dir/", {"dir/", "x/"}), "dir/");
 }
 
-TEST(Escape, ThreeReplacementsOnly) {
-  EXPECT_EQ(graph::escape("a\\b\"c\nd\re\t{}"), "a\\\\b\\\"c d\re\t{}");
+TEST(Escape, QuotesBackslashesAndControls) {
+  // A control character is written as the text reports show it, `\u{1b}`, with its backslash
+  // doubled for DOT; a line feed becomes a space.
+  struct Row {
+    const char* name;
+    std::string in, out;
+  };
+  const Row rows[] = {
+      {.name = "backslash, quote, line feed", .in = "a\\b\"c\nd", .out = "a\\\\b\\\"c d"},
+      {.name = "braces and non-ASCII", .in = "{é→}", .out = "{é→}"},
+      {.name = "carriage return and tab", .in = "d\re\t", .out = "d\\\\u{d}e\\\\u{9}"},
+      {.name = "NUL", .in = std::string("a\0b", 3), .out = "a\\\\u{0}b"},
+      {.name = "ESC and U+0085", .in = "\x1b[2K\xc2\x85", .out = "\\\\u{1b}[2K\\\\u{85}"},
+  };
+  for (const Row& row : rows) EXPECT_EQ(graph::escape(row.in), row.out) << row.name;
+}
+
+TEST(Dot, ControlCharactersInModulePathsReachGraphvizEscaped) {
+  // Raw, a NUL ends Graphviz's string and the file is refused; escaped, the drawing shows the
+  // escape as text.
+  const auto k = keystone_of({module(std::string("src/a\0.rs", 9), {contract("src/\x1b[2K.rs")}),
+                              module("src/\x1b[2K.rs")});
+  const std::string dot = graph::to_dot(k);
+  EXPECT_NE(dot.find("  \"src/a\\\\u{0}.rs\" [label=\"a\\\\u{0}.rs\"];\n"), std::string::npos)
+      << dot;
+  EXPECT_NE(dot.find("  \"src/a\\\\u{0}.rs\" -> \"src/\\\\u{1b}[2K.rs\" [style=dashed];\n"),
+            std::string::npos)
+      << dot;
+  ASSERT_TRUE(support::graphviz_accepts(dot));
+  support::TempDir dir;
+  dir.write("g.dot", dot);
+  std::string svg;
+  ASSERT_EQ(support::run_shell("dot -Tsvg " + (dir / "g.dot"), &svg), 0);
+  EXPECT_NE(svg.find(">a\\u{0}.rs</text>"), std::string::npos) << svg;
+  EXPECT_NE(svg.find(">\\u{1b}[2K.rs</text>"), std::string::npos) << svg;
+  EXPECT_EQ(svg.find('\x1b'), std::string::npos);
 }
 
 TEST(Mermaid, Shapes) {
@@ -173,6 +207,11 @@ TEST(Mermaid, Shapes) {
        {{"a", "#dbe9f7"}, {"b\"q", "#f5dcdc"}, {"other", "#fff3cd"}},
        "graph LR\n  m0[\"a\"]\n  m1[\"b'q\"]\n  m0 ==> m0\n  style m0 fill:#dbe9f7\n"
        "  style m1 fill:#f5dcdc\n"},
+      {"control characters escaped, quotes as apostrophes",
+       keystone_of({module("a\x1b[2K\"b\nc"), module(std::string("d\0", 2))}),
+       {},
+       "graph LR\n  subgraph wave0[\"wave 0\"]\n    m0[\"a\\u{1b}[2K'b\\u{a}c\"]\n"
+       "    m1[\"d\\u{0}\"]\n  end\n"},
       {"repeated path takes its later identifier",
        keystone_of({module("x"), module("y"), module("x")}),
        {{"x", "#dff5df"}},

@@ -112,6 +112,78 @@ TEST(LexTokens, IdentifiersLifetimesAndSpacing) {
   EXPECT_EQ(b[9].lit(), rust::LitKind::Integer);
 }
 
+// Each identifier is tagged with the keyword it spells while it is read, eight bytes at a time
+// where the text has them: every row is lexed as it stands (its last word read near the end of
+// the text) and followed by spaces.
+TEST(LexTokens, IdentifiersCarryTheKeywordTheySpell) {
+  using K = rust::Keyword;
+  struct KeywordRow {
+    std::string source;
+    std::vector<K> keywords;  // of the identifiers, in order
+  };
+  const KeywordRow rows[] = {
+      {"fn", {K::Fn}},
+      {"continue", {K::Continue}},  // eight bytes, the longest spelling
+      {"continued continu", {K::None, K::None}},
+      {"abstract;override", {K::Abstract, K::Override}},
+      {"default(unsized)virtual", {K::Default, K::Unsized, K::Virtual}},
+      {"self Self selfish SELF", {K::SelfValue, K::SelfType, K::None, K::None}},
+      {"_ __ _x x_", {K::Underscore, K::None, K::None, K::None}},
+      {"r#fn r#match fn", {K::None, K::None, K::Fn}},
+      {"'static 'a: loop", {K::Static, K::None, K::Loop}},
+      {"break breakpoint box b becomes", {K::Break, K::None, K::Box, K::None, K::None}},
+      {"crate const c cr raw ref r",
+       {K::Crate, K::Const, K::None, K::None, K::Raw, K::Ref, K::None}},
+      {"unions union union_ union9", {K::None, K::Union, K::None, K::None}},
+      {"fn\u00e9 mod\u0085use", {K::None, K::Mod, K::Use}},  // é continues; U+0085 is a space
+      {"a_very_long_identifier_indeed where", {K::None, K::Where}},
+      {"/// doc\nimpl", {K::None, K::Impl}},  // the doc attribute's `doc`
+  };
+  for (const KeywordRow& row : rows) {
+    for (const std::string& text : {row.source, row.source + "        "}) {
+      auto buffer = rust::lex(text);
+      ASSERT_TRUE(buffer) << row.source;
+      std::vector<K> got;
+      for (const rust::Token& t : buffer->tokens()) {
+        if (t.kind == rust::TokenKind::Ident) got.push_back(t.keyword);
+      }
+      EXPECT_EQ(got, row.keywords) << row.source << (text == row.source ? "" : " + spaces");
+    }
+  }
+}
+
+// Lexing into a buffer reuses its storage; what it holds is the new text's tokens alone, and an
+// error leaves no tokens behind.
+TEST(LexTokens, ReusedBufferHoldsOnlyTheLastText) {
+  const std::vector<std::string> sources = {
+      "//! inner\n/// outer\nfn f(a: u8) -> u8 { a }",
+      "x ( y",  // does not lex
+      "mod m { struct S; }",
+      "/** block */ const C: &str = \"s\";",
+  };
+  rust::TokenBuffer reused;
+  for (const std::string& source : sources) {
+    const auto fresh = rust::lex(source);
+    const auto lexed = rust::lex(source, reused);
+    ASSERT_EQ(static_cast<bool>(lexed), static_cast<bool>(fresh)) << source;
+    if (!fresh) {
+      EXPECT_EQ(lexed.error().offset, fresh.error().offset) << source;
+      EXPECT_EQ(reused.size(), 0u) << source;
+      continue;
+    }
+    EXPECT_EQ(reused.synthetic(), fresh->synthetic()) << source;
+    ASSERT_EQ(reused.size(), fresh->size()) << source;
+    for (std::uint32_t i = 0; i < reused.size(); ++i) {
+      const rust::Token& a = reused[i];
+      const rust::Token& b = (*fresh)[i];
+      EXPECT_TRUE(a.begin == b.begin && a.length == b.length && a.partner == b.partner &&
+                  a.kind == b.kind && a.detail == b.detail && a.flags == b.flags &&
+                  a.keyword == b.keyword)
+          << source << ": token " << i;
+    }
+  }
+}
+
 TEST(LexTokens, DocCommentBecomesAttributeTokens) {
   auto buffer = rust::lex("//! in\n/// out\nfn");
   ASSERT_TRUE(buffer);
@@ -445,8 +517,15 @@ TEST(TokenDump, UnreadableTreeFails) {
   const std::string tool = std::string(QK_BINARY_DIR) + "/token-dump";
   ASSERT_EQ(support::run_shell("test -x '" + tool + "'"), 0) << "no " << tool;
   support::TempDir dir;
+  // Text that is not UTF-8 is no Rust source: it does not lex, and the dump goes on.
   dir.write("bad.rs", "fn \xFF");
-  EXPECT_EQ(support::run_shell("'" + tool + "' '" + dir.path() + "' 2>/dev/null"), 1);
+  std::string out;
+  EXPECT_EQ(support::run_shell("'" + tool + "' '" + dir.path() + "'", &out), 0);
+  EXPECT_EQ(out, "{\"path\":\"bad.rs\",\"lexed\":false}\n");
+  // A file whose read fails (a process's own memory at address 0) stops it.
+  dir.symlink("/proc/self/mem", "mem.rs");
+  EXPECT_EQ(support::run_shell("'" + tool + "' '" + dir.path() + "' 2>&1", &out), 1);
+  EXPECT_EQ(out, dir / "mem.rs: Input/output error (os error 5)\n");
   EXPECT_EQ(support::run_shell("'" + tool + "' '" + dir.path() + "/missing' 2>/dev/null"), 1);
 }
 

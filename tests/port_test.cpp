@@ -466,39 +466,60 @@ TEST(SurveyLexical, FailuresAbortTheWholeSurvey) {
   struct Row {
     const char* what;
     void (*setup)(const support::TempDir&);
-    std::string root;  // relative to the scratch directory
-    std::string message;
+    std::string root;     // relative to the scratch directory
+    std::string failure;  // the error's text, with the scratch directory as "@"
   };
   const Row rows[] = {
       {"missing root", [](const support::TempDir&) {}, "nope",
        "No such file or directory (os error 2)"},
       {"root is a file", [](const support::TempDir& d) { d.write("f.go", ""); }, "f.go",
        "Not a directory (os error 20)"},
-      {"content not UTF-8",
-       [](const support::TempDir& d) {
-         d.write("a/good.go", "func Good() {}\n");
-         d.write("b/bad.go", "func Bad\xFF() {}\n");
-       },
-       "", "stream did not contain valid UTF-8"},
-      {"link to a directory with an accepted name",
-       [](const support::TempDir& d) {
-         d.mkdir("pkg");
-         d.symlink("pkg", "pkg.go");
-       },
-       "", "Is a directory (os error 21)"},
-      {"dangling link", [](const support::TempDir& d) { d.symlink("gone", "x.go"); }, "",
-       "No such file or directory (os error 2)"},
-      // A FIFO is refused at once rather than waited on.
-      {"fifo",
-       [](const support::TempDir& d) { ASSERT_EQ(::mkfifo((d / "p.go").c_str(), 0600), 0); }, "",
-       "Invalid argument (os error 22)"},
+      {"a file whose read fails (a process's own memory at address 0)",
+       [](const support::TempDir& d) { d.symlink("/proc/self/mem", "b/mem.go"); }, "",
+       "@/b/mem.go: Input/output error (os error 5)"},
   };
   for (const Row& row : rows) {
     support::TempDir dir;
     row.setup(dir);
     const auto survey = port::survey_go_dir(row.root.empty() ? dir.path() : dir / row.root, "x");
     ASSERT_FALSE(survey.has_value()) << row.what;
-    EXPECT_EQ(survey.error().message, row.message) << row.what;
+    std::string failure = row.failure;
+    if (failure.starts_with('@')) failure.replace(0, 1, dir.path());
+    EXPECT_EQ(survey.error().text(), failure) << row.what;
+  }
+}
+
+// A file that is not UTF-8 cannot be source text, and an accepted name that is no regular file
+// once links are followed is no source file: both are left out, and the others are surveyed.
+TEST(SurveyLexical, WhatIsPassedOver) {
+  struct Row {
+    const char* what;
+    void (*setup)(const support::TempDir&);
+  };
+  const Row rows[] = {
+      {"content not UTF-8 (a UTF-16 fixture)",
+       [](const support::TempDir& d) {
+         d.write("b/bad.go", std::string("\xFF\xFE") + std::string("f\0u\0n\0c\0", 8));
+       }},
+      {"Latin-1 in a comment",
+       [](const support::TempDir& d) { d.write("b/bad.go", "// caf\xE9\n"); }},
+      {"link to a directory with an accepted name",
+       [](const support::TempDir& d) {
+         d.mkdir("pkg");
+         d.symlink("pkg", "pkg.go");
+       }},
+      {"dangling link", [](const support::TempDir& d) { d.symlink("gone", "x.go"); }},
+      {"fifo, refused at once rather than waited on",
+       [](const support::TempDir& d) { ASSERT_EQ(::mkfifo((d / "p.go").c_str(), 0600), 0); }},
+  };
+  for (const Row& row : rows) {
+    support::TempDir dir;
+    dir.write("a/good.go", "func Good() {}\n");
+    dir.write("z.go", "func Last() {}\n");
+    row.setup(dir);
+    EXPECT_EQ(sites(survey_ok(port::survey_go_dir(dir.path(), "x"))),
+              (std::vector<std::string>{"Good@a/good.go", "Last@z.go"}))
+        << row.what;
   }
   // Content that is not UTF-8 in a file the profile does not read is never looked at.
   support::TempDir dir;
@@ -787,6 +808,332 @@ TEST(PortJson, StringEscapes) {
   // Text that is not UTF-8 cannot be written: the document is empty.
   const Survey bad = make_survey("bad\xFF", {});
   EXPECT_EQ(port::to_json(bad, bad, port::compare(bad, bad)), "");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Port report
+
+const std::string kSummaryOfNothing =
+    "   0  not carried over (0 of them exported)\n"
+    "   0  duplication INHERITED from the original\n"
+    "   0  duplication INTRODUCED by the rewrite\n"
+    "   0  duplication the rewrite already RESOLVED\n"
+    "   0  new in the port\n\n";
+const std::string kHeuristic =
+    "A name match is a heuristic: a rename reads as one loss plus one addition.\n";
+
+TEST(PortReport, WorkedExample) {
+  const Survey legacy = make_survey("legacy", {{"ParseConfig", "a/config.go"},
+                                               {"ParseConfig", "b/config.go"},
+                                               {"Flush", "io/writer.go"},
+                                               {"flushAll", "io/writer.go", F, false},
+                                               {"Open", "io/file.go"}});
+  const Survey rewrite = make_survey("rewrite", {{"parse_config", "a/config.py"},
+                                                 {"parse_config", "b/config.py"},
+                                                 {"open", "io/file.py"},
+                                                 {"close", "io/file.py"}});
+  const port::PortReport report = port::compare(legacy, rewrite);
+  const std::string head =
+      "OLD  legacy  — 5 symbol(s)\n"
+      "NEW  rewrite  — 4 symbol(s)\n"
+      "\n"
+      "   2  not carried over (1 of them exported)\n"
+      "   1  duplication INHERITED from the original\n"
+      "   0  duplication INTRODUCED by the rewrite\n"
+      "   0  duplication the rewrite already RESOLVED\n"
+      "   1  new in the port\n"
+      "\n"
+      "INHERITED — the original hid it in several places and so does the port:\n"
+      "  parse_config                 2 file(s) → 2 file(s)\n"
+      "      now: a/config.py, b/config.py\n"
+      "\n";
+  EXPECT_EQ(port::render_port(legacy, rewrite, report, false),
+            head +
+                "NOT CARRIED OVER — in the original, no counterpart in the port (exported only; "
+                "--all for the rest):\n"
+                "  Flush                        io/writer.go\n"
+                "\n" +
+                kHeuristic);
+  EXPECT_EQ(port::render_port(legacy, rewrite, report, true),
+            head +
+                "NOT CARRIED OVER — in the original, no counterpart in the port:\n"
+                "  Flush                        io/writer.go\n"
+                "  flushAll                     io/writer.go\n"
+                "\n" +
+                kHeuristic);
+}
+
+// Reports made by hand, to reach the limits of each section.
+PortItem item(std::string name, std::vector<std::string> old_files,
+              std::vector<std::string> new_files = {}, bool exported = true) {
+  return {port::normalise_name(name), std::move(name), std::move(old_files), std::move(new_files),
+          exported};
+}
+std::vector<PortItem> items(std::size_t n, bool exported = true) {
+  std::vector<PortItem> out;
+  for (std::size_t i = 0; i < n; ++i) {
+    out.push_back(item("n" + std::to_string(i), {"a"}, {}, exported));
+  }
+  return out;
+}
+
+TEST(PortReport, Sections) {
+  const Survey none = make_survey("x", {});
+  const std::string head = "OLD  old  — 0 symbol(s)\nNEW  new  — 0 symbol(s)\n\n";
+  struct Row {
+    const char* name;
+    port::PortReport report;
+    bool all = false;
+    std::string text;  // after the OLD and NEW lines
+  };
+  const Row rows[] = {
+      {.name = "nothing", .report = {}, .text = kSummaryOfNothing + kHeuristic},
+      // New names are counted, never listed.
+      {.name = "added",
+       .report = {.added = {item("fresh", {}, {"n.py"})}},
+       .text = "   0  not carried over (0 of them exported)\n"
+               "   0  duplication INHERITED from the original\n"
+               "   0  duplication INTRODUCED by the rewrite\n"
+               "   0  duplication the rewrite already RESOLVED\n"
+               "   1  new in the port\n\n" +
+               kHeuristic},
+      {.name = "introduced and resolved",
+       .report = {.introduced = {item("twice", {"a.go"}, {"a.py", "b.py"})},
+                  .resolved = {item("Once", {"a.go", "b.go", "c.go"}, {"a.py", "b.py"})}},
+       .text = "   0  not carried over (0 of them exported)\n"
+               "   0  duplication INHERITED from the original\n"
+               "   1  duplication INTRODUCED by the rewrite\n"
+               "   1  duplication the rewrite already RESOLVED\n"
+               "   0  new in the port\n\n"
+               "INTRODUCED — the rewrite made these duplicates, the original had one:\n"
+               "  twice                        2 file(s): a.py, b.py\n\n"
+               "RESOLVED — duplication the port already collapsed:\n"
+               "  Once                         3 file(s) → 1\n\n" +
+               kHeuristic},
+      {.name = "nothing exported is lost",
+       .report = {.missing = items(3, false)},
+       .text = "   3  not carried over (0 of them exported)\n"
+               "   0  duplication INHERITED from the original\n"
+               "   0  duplication INTRODUCED by the rewrite\n"
+               "   0  duplication the rewrite already RESOLVED\n"
+               "   0  new in the port\n\n" +
+               kHeuristic},
+      {.name = "nothing exported is lost, --all",
+       .report = {.missing = items(3, false)},
+       .all = true,
+       .text = "   3  not carried over (0 of them exported)\n"
+               "   0  duplication INHERITED from the original\n"
+               "   0  duplication INTRODUCED by the rewrite\n"
+               "   0  duplication the rewrite already RESOLVED\n"
+               "   0  new in the port\n\n"
+               "NOT CARRIED OVER — in the original, no counterpart in the port:\n"
+               "  n0                           a\n"
+               "  n1                           a\n"
+               "  n2                           a\n\n" +
+               kHeuristic},
+      // Counts wider than their column and names wider than theirs are written whole.
+      {.name = "widths",
+       .report = {.added = items(12345),
+                  .inherited = {item(std::string(30, 'x'), {"a", "b"}, {"c", "d"})}},
+       .text = "   0  not carried over (0 of them exported)\n"
+               "   1  duplication INHERITED from the original\n"
+               "   0  duplication INTRODUCED by the rewrite\n"
+               "   0  duplication the rewrite already RESOLVED\n"
+               "12345  new in the port\n\n"
+               "INHERITED — the original hid it in several places and so does the port:\n"
+               "  " +
+               std::string(30, 'x') +
+               " 2 file(s) → 2 file(s)\n"
+               "      now: c, d\n\n" +
+               kHeuristic},
+      // Labels, names and files come from the input; their control characters cannot reach a
+      // terminal.
+      {.name = "control characters",
+       .report = {.missing = {item("a\x1b", {"x\a.go", "y\x7f.go"})}},
+       .text = "   1  not carried over (1 of them exported)\n"
+               "   0  duplication INHERITED from the original\n"
+               "   0  duplication INTRODUCED by the rewrite\n"
+               "   0  duplication the rewrite already RESOLVED\n"
+               "   0  new in the port\n\n"
+               "NOT CARRIED OVER — in the original, no counterpart in the port (exported only; "
+               "--all for the rest):\n"
+               "  a\\u{1b}" +
+               std::string(21, ' ') + " x\\u{7}.go, y\\u{7f}.go\n\n" + kHeuristic},
+  };
+  for (Row row : rows) {
+    row.report.old_label = "old";
+    row.report.new_label = "new";
+    EXPECT_EQ(port::render_port(none, none, row.report, row.all), head + row.text) << row.name;
+  }
+  port::PortReport hostile;
+  hostile.old_label = "\x1b[2J";
+  hostile.new_label = "\r";
+  EXPECT_EQ(port::render_port(make_survey("x", {{"f", "a"}}), none, hostile, false),
+            "OLD  \\u{1b}[2J  — 1 symbol(s)\nNEW  \\u{d}  — 0 symbol(s)\n\n" + kSummaryOfNothing +
+                kHeuristic);
+}
+
+// The names not carried over are listed up to 40, with the number left; the resolved ones up to
+// 15, the rest unmentioned; the other sections have no limit.
+TEST(PortReport, ListLimits) {
+  const Survey none = make_survey("x", {});
+  const auto lines_in = [](const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+      ++n;
+    }
+    return n;
+  };
+  struct Row {
+    std::size_t missing, resolved, introduced;
+    std::size_t missing_lines, resolved_lines;
+    std::string more;  // the line after the names not carried over, if any
+  };
+  const Row rows[] = {
+      {.missing = 40, .resolved = 15, .introduced = 50, .missing_lines = 40, .resolved_lines = 15},
+      {.missing = 41,
+       .resolved = 16,
+       .introduced = 0,
+       .missing_lines = 40,
+       .resolved_lines = 15,
+       .more = "  … and 1 more\n"},
+      {.missing = 45,
+       .resolved = 20,
+       .introduced = 0,
+       .missing_lines = 40,
+       .resolved_lines = 15,
+       .more = "  … and 5 more\n"},
+  };
+  for (const Row& row : rows) {
+    port::PortReport report;
+    report.missing = items(row.missing);
+    for (std::size_t i = 0; i < row.resolved; ++i) {
+      report.resolved.push_back(item("r" + std::to_string(i), {"a", "b"}, {"c"}));
+    }
+    for (std::size_t i = 0; i < row.introduced; ++i) {
+      report.introduced.push_back(item("i" + std::to_string(i), {}, {"c", "d"}));
+    }
+    const std::string text = port::render_port(none, none, report, false);
+    const std::string at = std::to_string(row.missing) + " missing";
+    EXPECT_EQ(lines_in(text, " a\n"), row.missing_lines) << at;
+    EXPECT_EQ(lines_in(text, " 2 file(s) → 1\n"), row.resolved_lines) << at;
+    EXPECT_EQ(lines_in(text, " 2 file(s): c, d\n"), row.introduced) << at;
+    EXPECT_EQ(lines_in(text, "more\n"), row.more.empty() ? 0u : 1u) << at;
+    if (!row.more.empty()) {
+      EXPECT_NE(text.find("  n39                          a\n" + row.more + "\n"),
+                std::string::npos)
+          << at;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lexical map report
+
+TEST(LexicalMap, Text) {
+  using languages::Lang;
+  const std::string closing =
+      "\nLexical only: names, not bodies — verify before merging anything.\n";
+  const std::string no_duplicates = "No duplicated top-level names across files.\n";
+  const std::string header_of_nothing =
+      " — 0 file(s) · 0 function(s) · 0 method(s) · 0 type(s)\n\n";
+  const auto rows_in = [](std::vector<std::pair<std::string, int>> names) {
+    std::vector<Sym> out;
+    for (const auto& [name, n] : names) {
+      for (const Sym& s : in_files(name, n)) out.push_back(s);
+    }
+    return out;
+  };
+  struct Row {
+    const char* name;
+    std::vector<Sym> symbols;
+    Lang lang = Lang::Python;
+    std::map<Lang, std::size_t> census = {{Lang::Python, 1}};
+    std::string text;
+  };
+  const Row rows[] = {
+      // A Rust tree none of whose files parses is mapped lexically.
+      {.name = "nothing declared",
+       .lang = Lang::Rust,
+       .census = {{Lang::Rust, 2}},
+       .text = "Lexical survey (.rs)" + header_of_nothing + no_duplicates + closing},
+      // Files count when they declare something; every kind is counted, only functions and
+      // types make duplicates.
+      {.name = "counts",
+       .symbols = {{"f", "a.py"}, {"f", "c.py", M}, {"T", "b.py", T}, {"g", "a.py", F, false}},
+       .text = "Lexical survey (.py) — 3 file(s) · 2 function(s) · 1 method(s) · 1 type(s)\n\n" +
+               no_duplicates + closing},
+      {.name = "the other languages, with Rust",
+       .census = {{Lang::Rust, 5}, {Lang::Python, 6}},
+       .text = "Lexical survey (.py)" + header_of_nothing +
+               "(also present, not surveyed: 5 .rs — run `map` on their subdir, and .rs gets the "
+               "AST pass)\n\n" +
+               no_duplicates + closing},
+      {.name = "the other languages, in language order",
+       .lang = Lang::Go,
+       .census = {{Lang::Rust, 3}, {Lang::Go, 2}, {Lang::Python, 2}},
+       .text = "Lexical survey (.go)" + header_of_nothing +
+               "(also present, not surveyed: 3 .rs, 2 .py — run `map` on their subdir, and .rs "
+               "gets the AST pass)\n\n" +
+               no_duplicates + closing},
+      {.name = "the other languages, without Rust",
+       .lang = Lang::Go,
+       .census = {{Lang::Zig, 1}, {Lang::Go, 4}, {Lang::Python, 2}, {Lang::TypeScript, 3}},
+       .text = "Lexical survey (.go)" + header_of_nothing +
+               "(also present, not surveyed: 3 .ts, 2 .py, 1 .zig — run `map` on their "
+               "subdir)\n\n" +
+               no_duplicates + closing},
+      // The most files first; equal counts by name; the name as normalised.
+      {.name = "group order",
+       .symbols = rows_in({{"aa", 2}, {"CC", 3}, {"dd", 4}, {"bb", 3}, {"single", 1}}),
+       .text = "Lexical survey (.py) — 4 file(s) · 13 function(s) · 0 method(s) · 0 type(s)\n\n"
+               "DUPLICATED NAMES (lexical — same top-level name, 4 group(s); bodies not "
+               "compared):\n\n"
+               "  dd                           f0.x, f1.x, f2.x, f3.x\n"
+               "  bb                           f0.x, f1.x, f2.x\n"
+               "  cc                           f0.x, f1.x, f2.x\n"
+               "  aa                           f0.x, f1.x\n" +
+               closing},
+      // Five files make an interface convention: counted, not listed.
+      {.name = "conventions",
+       .symbols = rows_in({{"five", 5}, {"four", 4}, {"six", 6}}),
+       .text = "Lexical survey (.py) — 6 file(s) · 15 function(s) · 0 method(s) · 0 type(s)\n\n"
+               "DUPLICATED NAMES (lexical — same top-level name, 1 group(s); bodies not "
+               "compared):\n\n"
+               "  four                         f0.x, f1.x, f2.x, f3.x\n"
+               "\n(2 name(s) in 5+ files treated as interface conventions, not copies.)\n" +
+               closing},
+      {.name = "only conventions",
+       .symbols = rows_in({{"five", 5}, {"six", 6}}),
+       .text = "Lexical survey (.py) — 6 file(s) · 11 function(s) · 0 method(s) · 0 type(s)\n\n" +
+               no_duplicates +
+               "\n(2 name(s) in 5+ files treated as interface conventions, not copies.)\n" +
+               closing},
+      {.name = "methods make no duplicates",
+       .symbols = {{"run", "a.py", M}, {"run", "b.py", M}, {"run", "c.py", F}},
+       .text = "Lexical survey (.py) — 3 file(s) · 1 function(s) · 2 method(s) · 0 type(s)\n\n" +
+               no_duplicates + closing},
+      // Names wider than their column are written whole; names and files from the input have
+      // their control characters escaped.
+      {.name = "widths and control characters",
+       .symbols = {{std::string(30, 'x'), "a.py"},
+                   {std::string(30, 'x'), "b.py"},
+                   {"f\x1b", "a\t.py"},
+                   {"f\x1b", "b.py"}},
+       .text = "Lexical survey (.py) — 3 file(s) · 4 function(s) · 0 method(s) · 0 type(s)\n\n"
+               "DUPLICATED NAMES (lexical — same top-level name, 2 group(s); bodies not "
+               "compared):\n\n"
+               "  f\\u{1b}" +
+               std::string(21, ' ') +
+               " a\\u{9}.py, b.py\n"
+               "  " +
+               std::string(30, 'x') + " a.py, b.py\n" + closing},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(port::render_lexical_map(make_survey("label", row.symbols), row.lang, row.census),
+              row.text)
+        << row.name;
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

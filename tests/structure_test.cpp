@@ -41,6 +41,13 @@ ModDecl decl(std::string name, std::string parent = "",
           .is_pub = vis == "pub",
           .is_restricted = !vis.empty() && vis != "pub"};
 }
+/// A declaration with `cfg_attr` paths beside its plain path attribute.
+ModDecl cfg_decl(std::string name, std::vector<std::string> cfg_paths,
+                 std::optional<std::string> path_attr = std::nullopt, std::string parent = "") {
+  ModDecl d = decl(std::move(name), std::move(parent), std::move(path_attr));
+  d.cfg_paths = std::move(cfg_paths);
+  return d;
+}
 SurveyedFile file(std::string path, std::vector<ModDecl> mods = {}) {
   return {.path = std::move(path), .mods = std::move(mods)};
 }
@@ -205,6 +212,19 @@ TEST(Tree, ItemRows) {
   EXPECT_EQ(structure::render_tree({methods}, true, false), "└── m.rs  · 2 method(s)\n");
 }
 
+TEST(Tree, ControlCharactersInNamesShownEscapedInsideTheColours) {
+  // A file named to erase the line above reaches the report as text; the only escape sequences
+  // left are the report's own colours.
+  SurveyedFile evil = file("d\x1b[1A/\x1b[2K.rs");
+  evil.types = {type("T\x7f", "struct", "pub")};
+  EXPECT_EQ(structure::render_tree({evil}, true, true),
+            lines({
+                "└── " + c("34", "d\\u{1b}[1A"),
+                "    └── \\u{1b}[2K.rs" + c("90", "  · 1 type(s)"),
+                "        └── " + c("34", "struct") + " T\\u{7f}: " + c("32", "pub"),
+            }));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Orphans
 
@@ -231,6 +251,12 @@ TEST(Orphans, RenderEdges) {
             "\n"
             "warning: orphaned file `x/y.rs`\n"
             "  no candidate parent module found in the survey\n");
+  // Paths and the module names taken from them show their control characters escaped.
+  EXPECT_EQ(structure::render_orphans({{"a\rb/\x1b[2K.rs", "mod \x1b[2K;", "a\rb/mod.rs"}}),
+            "1 orphan(s) — on disk, never compiled (no `mod` declaration reaches them):\n"
+            "\n"
+            "warning: orphaned file `a\\u{d}b/\\u{1b}[2K.rs`\n"
+            "  help: add `mod \\u{1b}[2K;` to a\\u{d}b/mod.rs\n");
 }
 
 TEST(Orphans, ModDir) {
@@ -397,6 +423,46 @@ TEST(Orphans, Reachability) {
        {file("lib.rs", {decl("util"), decl("gen", "", "gen.rs")}), file("util.rs"), file("gen.rs")},
        {},
        {}},
+      // A raw identifier names its file without "r#".
+      {"raw identifiers at file level and their children",
+       {file("src/lib.rs", {decl("r#type"), decl("r#try")}), file("src/type.rs", {decl("r#ref")}),
+        file("src/type/ref.rs"), file("src/try/mod.rs"), file("src/r#type.rs")},
+       {},
+       {"src/r#type.rs"}},
+      {"raw identifiers around and inside inline modules",
+       {file("src/lib.rs", {decl("inner", "r#async"), decl("r#ref", "r#extern/mid")}),
+        file("src/async/inner.rs"), file("src/extern/mid/ref/mod.rs"),
+        file("src/r#async/inner.rs")},
+       {},
+       {"src/r#async/inner.rs"}},
+      {"a path attribute on a raw declaration and inside a raw inline module",
+       {file("src/lib.rs", {decl("r#impl", "", "imp.rs"), decl("x", "r#dyn", "x_impl.rs")}),
+        file("src/imp.rs"), file("src/dyn/x_impl.rs"), file("src/impl.rs")},
+       {},
+       {"src/impl.rs"}},
+      // Every `cfg_attr` path is reached, and so is the file reached without them.
+      {"one cfg_attr path",
+       {file("src/lib.rs", {cfg_decl("sys", {"unix.rs"})}), file("src/sys.rs"),
+        file("src/unix.rs")},
+       {},
+       {}},
+      {"two cfg_attr paths, in a plain file's directory",
+       {file("src/net.rs", {cfg_decl("sys", {"sys/unix.rs", "./sys/windows.rs"})}),
+        file("src/sys/unix.rs"), file("src/sys/windows.rs"), file("src/net/sys/unix.rs"),
+        file("src/net/sys.rs"), file("src/lib.rs", {decl("net")})},
+       {},
+       {"src/net/sys/unix.rs"}},
+      {"cfg_attr paths beside a plain path attribute, and inside an inline module",
+       {file("src/lib.rs", {cfg_decl("imp", {"imp_b.rs"}, "imp_a.rs"),
+                            cfg_decl("os", {"../os_x.rs", "os_y.rs"}, std::nullopt, "outer")}),
+        file("src/imp.rs"), file("src/imp_a.rs"), file("src/imp_b.rs"), file("src/os_x.rs"),
+        file("src/outer/os_y.rs"), file("src/outer/os.rs")},
+       {},
+       {"src/imp.rs"}},
+      {"a cfg_attr path climbing above the root reaches nothing",
+       {file("lib.rs", {cfg_decl("up", {"../other.rs"})}), file("other.rs"), file("up.rs")},
+       {},
+       {"other.rs"}},
       {"declarations in mod.rs and build.rs",
        {file("src/a/mod.rs", {decl("b")}), file("src/a/b.rs"), file("build.rs", {decl("gen")}),
         file("gen.rs")},
@@ -442,8 +508,8 @@ TEST(Orphans, Parents) {
        {"src/c/mod.rs", "src/lib.rs"},
        {"src/c/mod.rs", "mod c;", "src/lib.rs"}},
       {"build.rs holds modules of its own directory",
-       {"build.rs", "gen.rs"},
-       {"gen.rs", "mod gen;", "build.rs"}},
+       {"build.rs", "codegen.rs"},
+       {"codegen.rs", "mod codegen;", "build.rs"}},
       {"a test root holds modules of its own directory",
        {"tests/common/mod.rs", "tests/it.rs"},
        {"tests/common/mod.rs", "mod common;", "tests/it.rs"}},
@@ -464,6 +530,30 @@ TEST(Orphans, Parents) {
                                  [&row](const auto& o) { return o.path == row.orphan.path; });
     ASSERT_NE(it, orphans.end()) << row.name;
     EXPECT_EQ(*it, row.orphan) << row.name;
+  }
+}
+
+// The declaration suggested for an orphan is one that compiles: a keyword is written raw.
+TEST(Orphans, SuggestedDeclarations) {
+  struct Row {
+    std::string path, declaration;
+  };
+  const Row rows[] = {
+      {"src/type.rs", "mod r#type;"},
+      {"src/await.rs", "mod r#await;"},  // a keyword since the 2018 edition
+      {"src/gen.rs", "mod r#gen;"},      // since the 2024 edition; the raw form compiles in all
+      {"src/match/mod.rs", "mod r#match;"},
+      {"src/typeof.rs", "mod r#typeof;"},  // reserved
+      {"src/union.rs", "mod union;"},      // a contextual keyword is an identifier
+      {"src/types.rs", "mod types;"},
+      {"src/Type.rs", "mod Type;"},
+      {"src/self.rs", "mod self;"},  // no raw form exists
+  };
+  for (const Row& row : rows) {
+    const std::vector<structure::Orphan> orphans =
+        structure::find_orphans({file("src/lib.rs"), file(row.path)}, {});
+    ASSERT_EQ(orphans.size(), 1u) << row.path;
+    EXPECT_EQ(orphans[0], (structure::Orphan{row.path, row.declaration, "src/lib.rs"})) << row.path;
   }
 }
 
@@ -551,32 +641,16 @@ TEST(ManifestRoots, WhichDirectoriesAreRead) {
 // The walk as an unprivileged user: the superuser reads every file whatever its mode, so a
 // superuser test drops to "nobody" in a child process.
 std::vector<std::string> roots_unprivileged(const std::string& root) {
-  if (::geteuid() != 0) return structure::manifest_roots(root);
-  int fds[2];
-  if (::pipe(fds) != 0) return {"pipe failed"};
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(fds[0]);
-    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+  const std::string out = support::as_unprivileged([&] {
     std::string joined;
     for (const std::string& r : structure::manifest_roots(root)) joined += r + "\n";
-    const bool ok =
-        ::write(fds[1], joined.data(), joined.size()) == static_cast<ssize_t>(joined.size());
-    ::_exit(ok ? 0 : 3);
-  }
-  ::close(fds[1]);
-  std::string out;
-  char buf[512];
-  ssize_t n;
-  while ((n = ::read(fds[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
-  ::close(fds[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {"child failed"};
+    return joined;
+  });
   std::vector<std::string> lines;
   for (std::size_t pos = 0, nl; (nl = out.find('\n', pos)) != std::string::npos; pos = nl + 1) {
     lines.push_back(out.substr(pos, nl - pos));
   }
+  if (lines.empty() && !out.empty()) lines.push_back(out);  // "child failed"
   return lines;
 }
 
@@ -605,16 +679,21 @@ TEST(ManifestRoots, SymbolicLinks) {
   support::TempDir dir;
   const std::string lib = "[lib]\npath = \"src/lib.rs\"\n";
   dir.write("x/Cargo.toml", lib);
-  // Two links to one directory, without a cycle: walked once per link.
+  // Two links to a directory that has a path without links: it is read under that path only,
+  // which is the path the survey knows its files by.
   dir.symlink("x", "l1");
   dir.symlink("../x", "deep/l2");
-  // Links back up the walk's own path are cycles and are not entered.
+  // Links back to the root or to a directory met before are not entered again.
   dir.symlink("..", "x/up");
   dir.symlink(".", "x/self");
   dir.symlink(dir.path(), "deep/root");
   dir.symlink("missing", "dangling");
+  // A directory outside the tree is reached through the link to it.
+  support::TempDir outside;
+  outside.write("Cargo.toml", lib);
+  dir.symlink(outside.path(), "ext");
   EXPECT_EQ(sorted(structure::manifest_roots(dir.path())),
-            sorted({"x/src/lib.rs", "l1/src/lib.rs", "deep/l2/src/lib.rs"}));
+            sorted({"x/src/lib.rs", "ext/src/lib.rs"}));
 }
 
 TEST(ManifestRoots, RootSpelling) {
@@ -632,6 +711,40 @@ TEST(ManifestRoots, RootSpelling) {
   EXPECT_EQ(dot, std::vector<std::string>{"sub/src/main.rs"});
   EXPECT_EQ(dot_slash, std::vector<std::string>{"sub/src/main.rs"});
   EXPECT_EQ(bare, std::vector<std::string>{"src/main.rs"});
+}
+
+// A target path names the file the build reads: dots resolved, an absolute path into the tree
+// made relative to it, whatever links the root or the path goes through.
+TEST(ManifestRoots, PathsAsCargoReadsThem) {
+  support::TempDir dir;
+  for (const char* f :
+       {"crate/src/lib.rs", "crate/src/bin2.rs", "crate/src/sub/x.rs", "elsewhere/e.rs"}) {
+    dir.write(f, "");
+  }
+  dir.symlink("crate", "link");
+  dir.symlink("../crate/src", "elsewhere/src");
+  dir.write("crate/Cargo.toml",
+            "[[bin]]\npath = \"src/../src/bin2.rs\"\n"
+            "[[bin]]\npath = \"src/sub/./../sub//x.rs\"\n"
+            "[[bin]]\npath = \"" +
+                dir.path() +
+                "/crate/src/bin2.rs\"\n"
+                "[[bin]]\npath = \"" +
+                dir.path() +
+                "/link/src/sub/../lib.rs\"\n"
+                "[[bin]]\npath = \"" +
+                dir.path() +
+                "/elsewhere/src/sub/x.rs\"\n"
+                "[[bench]]\npath = \"../crate/src/lib.rs\"\n"
+                "[[test]]\npath = \"src/../missing/t.rs\"\n"
+                "[[example]]\npath = \"../elsewhere/e.rs\"\n"
+                "[[example]]\npath = \"/nonexistent/abs.rs\"\n");
+  const std::vector<std::string> expected = {
+      "src/bin2.rs", "src/sub/x.rs", "src/bin2.rs",       "src/lib.rs",         "src/sub/x.rs",
+      "src/lib.rs",  "missing/t.rs", "../elsewhere/e.rs", "/nonexistent/abs.rs"};
+  EXPECT_EQ(structure::manifest_roots(dir / "crate"), expected);
+  EXPECT_EQ(structure::manifest_roots(dir / "link"), expected);
+  EXPECT_EQ(structure::manifest_roots(dir / "link/"), expected);
 }
 
 // ---------------------------------------------------------------------------------------------

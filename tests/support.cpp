@@ -1,7 +1,9 @@
 #include "support.hpp"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cstdio>
@@ -46,6 +48,36 @@ void TempDir::symlink(std::string_view target, std::string_view rel) const {
   const fs::path p = fs::path(path_) / fs::path(std::string(rel));
   fs::create_directories(p.parent_path());
   fs::create_symlink(fs::path(std::string(target)), p);
+}
+
+std::string in_child(const std::function<std::string()>& work) {
+  int fds[2];
+  if (::pipe(fds) != 0) return "pipe failed";
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    const std::string text = work();
+    const bool ok = ::write(fds[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    ::_exit(ok ? 0 : 3);
+  }
+  ::close(fds[1]);
+  std::string out;
+  char buf[512];
+  ssize_t n;
+  while ((n = ::read(fds[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "child failed";
+  return out;
+}
+
+std::string as_unprivileged(const std::function<std::string()>& work) {
+  if (::geteuid() != 0) return work();
+  return in_child([&] {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+    return work();
+  });
 }
 
 int run_shell(const std::string& command, std::string* out) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,15 @@ class TempDir {
 /// Whether Graphviz accepts `dot` with the given layout program ("dot" or "neato"), rendering to
 /// SVG. Fails the calling test with Graphviz's message when it does not.
 bool graphviz_accepts(std::string_view dot, const char* layout = "dot");
+
+/// Runs `work` in a child process, so that it may change the process (its limits, its user), and
+/// gives the text it returns; "child failed" when the child does not end well.
+std::string in_child(const std::function<std::string()>& work);
+
+/// Runs `work` as a user without privileges and gives the text it returns: in a child process
+/// that drops to "nobody" when the tests run as the superuser (who reads every file whatever its
+/// mode), directly otherwise.
+std::string as_unprivileged(const std::function<std::string()>& work);
 
 /// Runs `command` with /bin/sh; returns its exit status and stores its standard output.
 int run_shell(const std::string& command, std::string* out = nullptr);

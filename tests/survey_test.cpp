@@ -1,12 +1,16 @@
 // The Rust survey: the walk over a tree and the record of each file.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "dodureriradi.hpp"
 #include "support.hpp"
+#include "syntax.hpp"
 
 namespace {
 
@@ -94,10 +98,10 @@ TEST(SurveyWalk, SymbolicLinks) {
   EXPECT_EQ(paths_of(*files), (std::vector<std::string>{"dir.rs/in.rs", "link.rs"}));
   EXPECT_EQ((*files)[1].fns.at(0).name, "linked");
 
-  dir.symlink(dir / "real", "tree/bad.rs");  // x.rs pointing at a directory
-  auto failed = dodureriradi::survey_dir(dir / "tree");
-  ASSERT_FALSE(failed);
-  EXPECT_EQ(failed.error().message, "Is a directory (os error 21)");
+  dir.symlink(dir / "real", "tree/bad.rs");  // x.rs pointing at a directory: no source file
+  auto again = dodureriradi::survey_dir(dir / "tree");
+  ASSERT_TRUE(again) << again.error().text();
+  EXPECT_EQ(paths_of(*again), (std::vector<std::string>{"dir.rs/in.rs", "link.rs"}));
 }
 
 TEST(SurveyWalk, FileThatDoesNotParseIsLeftOut) {
@@ -137,13 +141,66 @@ TEST(SurveyWalk, RecordsKeepTheirTextsAlive) {
   EXPECT_EQ(kept.calls, (std::vector<RawCall>{{"call_me", false, false}}));
 }
 
-TEST(SurveyWalk, Failures) {
+// An entry that is no regular file once links are followed is no source file, and text that is
+// not UTF-8 cannot be Rust: the survey passes over both and goes on with the other files.
+TEST(SurveyWalk, WhatIsPassedOver) {
+  struct Row {
+    const char* what;
+    void (*setup)(const support::TempDir&);
+  };
+  const Row rows[] = {
+      {"a file that is not UTF-8",
+       [](const support::TempDir& d) { d.write("src/x.rs", "fn f() { \"\xff\" }"); }},
+      {"a dangling link (an editor's lock file)",
+       [](const support::TempDir& d) { d.symlink("user@host.1234:5678", "src/.#x.rs"); }},
+      {"a link to itself", [](const support::TempDir& d) { d.symlink("x.rs", "src/x.rs"); }},
+      {"a link to a directory", [](const support::TempDir& d) { d.symlink(".", "src/x.rs"); }},
+      {"a FIFO, refused without waiting for a writer",
+       [](const support::TempDir& d) { ASSERT_EQ(::mkfifo((d / "src/x.rs").c_str(), 0600), 0); }},
+      {"a socket",
+       [](const support::TempDir& d) {
+         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+         ASSERT_GE(fd, 0);
+         sockaddr_un addr{};
+         addr.sun_family = AF_UNIX;
+         const std::string path = d / "src/x.rs";
+         ASSERT_LT(path.size(), sizeof addr.sun_path);
+         path.copy(addr.sun_path, path.size());
+         EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0);
+         ::close(fd);
+       }},
+      {"a link to a device", [](const support::TempDir& d) { d.symlink("/dev/null", "src/x.rs"); }},
+  };
+  for (const Row& row : rows) {
+    support::TempDir dir;
+    dir.write("src/a.rs", "fn a() {}");
+    dir.write("src/b.rs", "fn b() {}");
+    row.setup(dir);
+    auto files = dodureriradi::survey_dir(dir.path());
+    ASSERT_TRUE(files) << row.what << ": " << files.error().text();
+    EXPECT_EQ(paths_of(*files), (std::vector<std::string>{"src/a.rs", "src/b.rs"})) << row.what;
+  }
+  // The walk keeps a file that is not UTF-8 as an entry without a record, as one that does not
+  // parse, and hands its path on without a text; the others it does not hand on at all.
+  support::TempDir dir;
+  dir.write("bad.rs", "\xfe");
+  ::mkfifo((dir / "fifo.rs").c_str(), 0600);
+  auto entries = dodureriradi::survey_entries(dir.path());
+  ASSERT_TRUE(entries);
+  ASSERT_EQ(entries->size(), 1u);
+  EXPECT_EQ((*entries)[0].path, "bad.rs");
+  EXPECT_FALSE((*entries)[0].file);
+}
+
+// Whatever else cannot be read stops the survey, and the error names the file or directory
+// below the root that failed.
+TEST(SurveyWalk, WhatFailsTheSurvey) {
   support::TempDir dir;
   dir.write("ok.rs", "fn ok() {}");
   dir.write("plain.txt", "");
   struct Row {
     std::string root;
-    std::string message;
+    std::string text;
   };
   for (const Row& row : std::vector<Row>{
            {dir / "missing", "No such file or directory (os error 2)"},
@@ -151,21 +208,35 @@ TEST(SurveyWalk, Failures) {
        }) {
     auto files = dodureriradi::survey_dir(row.root);
     ASSERT_FALSE(files) << row.root;
-    EXPECT_EQ(files.error().message, row.message) << row.root;
+    EXPECT_EQ(files.error().text(), row.text) << row.root;
   }
 
-  dir.write("src/bad.rs", std::string("fn f() { \"\xff\" }"));
-  auto bad = dodureriradi::survey_dir(dir.path());
-  ASSERT_FALSE(bad);
-  EXPECT_EQ(bad.error().message, "stream did not contain valid UTF-8");
-}
+  // A regular file whose read fails, whoever runs the test: a process's own memory at address 0.
+  dir.symlink("/proc/self/mem", "src/mem.rs");
+  auto unreadable = dodureriradi::survey_dir(dir.path());
+  ASSERT_FALSE(unreadable);
+  EXPECT_EQ(unreadable.error().text(), dir / "src/mem.rs: Input/output error (os error 5)");
+  ASSERT_EQ(::unlink((dir / "src/mem.rs").c_str()), 0);
 
-TEST(SurveyWalk, FifoFailsWithoutBlocking) {
-  support::TempDir dir;
-  ASSERT_EQ(::mkfifo((dir / "pipe.rs").c_str(), 0600), 0);
-  auto files = dodureriradi::survey_dir(dir.path());
-  ASSERT_FALSE(files);
-  EXPECT_EQ(files.error().message, "Invalid argument (os error 22)");
+  // A file and a directory that the user may not read.
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  dir.write("secret/a.rs", "fn a() {}");
+  ASSERT_EQ(::chmod((dir / "secret").c_str(), 0), 0);
+  ASSERT_EQ(::chmod((dir / "ok.rs").c_str(), 0644), 0);
+  dir.write("src/locked.rs", "fn l() {}");
+  ASSERT_EQ(::chmod((dir / "src").c_str(), 0755), 0);
+  ASSERT_EQ(::chmod((dir / "src/locked.rs").c_str(), 0), 0);
+  const auto failure = [&] {
+    auto files = dodureriradi::survey_dir(dir.path());
+    return files ? std::string("surveyed") : files.error().text();
+  };
+  const std::string seen = support::as_unprivileged(failure);
+  EXPECT_TRUE(seen == dir / "secret: Permission denied (os error 13)" ||
+              seen == dir / "src/locked.rs: Permission denied (os error 13)")
+      << seen;
+  ASSERT_EQ(::chmod((dir / "secret").c_str(), 0755), 0);
+  EXPECT_EQ(support::as_unprivileged(failure),
+            dir / "src/locked.rs: Permission denied (os error 13)");
 }
 
 TEST(SurveyWalk, NamesThatAreNotUtf8) {
@@ -186,6 +257,36 @@ TEST(SurveySource, EmptyFile) {
     EXPECT_EQ(file.attr_text, "") << source;
   }
   EXPECT_FALSE(dodureriradi::survey_source("a.rs", "fn f() {"));
+}
+
+// The survey walk parses every file into one syntax tree whose storage it reuses: nothing of a
+// file, nor of a file that failed halfway, may show in the record of the next.
+TEST(SurveySource, ReusedSyntaxTreeGivesFreshRecords) {
+  std::vector<std::string> sources = {
+      "//! Crate docs\n#![allow(x)]\nuse a::{b, c as d};\npub use e::f;\nmod m;\n"
+      "#[derive(Debug)]\npub struct S { #[serde(rename = \"t\")] x: u8 }\n"
+      "impl S { pub fn get(&self) -> u8 { self.x.max(1 + 2 * 3) } }\n"
+      "#[cfg(test)] mod tests { #[test] fn t() { match v { 1...2 => super::g::<'a, T>(0), _ => {} "
+      "} } }\n"
+      "fn g<T, 'a>(_: u8) where T: Clone { h(x.0.1, ..=1); }\n",
+      "fn f() {",                    // does not lex
+      "fn f() { let x = ; }",        // lexes, does not parse
+      "fn only() {}",                // smaller than the first
+      "/// doc\nenum E { A, B }\n",  // doc text again after a failure
+  };
+  // A long body whose tokens lie where the first file's edits were.
+  std::string body;
+  for (int k = 0; k < 40; ++k) body += "a(b, c::d); ";
+  sources.push_back("fn long() { " + body + "}");
+  ASSERT_TRUE(dodureriradi::survey_source("src/lib.rs", sources.front()));
+  rust::File syntax;
+  for (int round = 0; round < 2; ++round) {
+    for (const std::string& source : sources) {
+      EXPECT_EQ(dodureriradi::survey_source("src/lib.rs", source, syntax),
+                dodureriradi::survey_source("src/lib.rs", source))
+          << source;
+    }
+  }
 }
 
 TEST(SurveySource, VisibilityAndExposure) {
@@ -319,6 +420,62 @@ TEST(SurveySource, ModuleDeclarations) {
                                              {"h", "", "esc\"aped.rs", false, false},
                                              {"inside_test", "t", std::nullopt, false, false}}));
   EXPECT_EQ(file.attr_text, "");  // module attributes are not recorded
+}
+
+// Raw identifiers keep their "r#" in the record; the paths that `cfg_attr`s add stand beside the
+// plain path attribute, which stays the first `path` attribute alone.
+TEST(SurveySource, ModuleDeclarationPaths) {
+  struct Row {
+    const char* source;
+    ModDecl decl;
+  };
+  const auto d = [](std::string name, std::optional<std::string> path_attr,
+                    std::vector<std::string> cfg_paths, std::string parent = "") {
+    return ModDecl{.name = std::move(name),
+                   .parent = std::move(parent),
+                   .path_attr = std::move(path_attr),
+                   .cfg_paths = std::move(cfg_paths)};
+  };
+  const Row rows[] = {
+      {"mod r#type;", d("r#type", std::nullopt, {})},
+      {"mod r#async { mod r#await; }", d("r#await", std::nullopt, {}, "r#async")},
+      {"#[cfg_attr(unix, path = \"unix.rs\")] mod sys;", d("sys", std::nullopt, {"unix.rs"})},
+      {"#[cfg_attr(unix, path = \"unix.rs\")]\n#[cfg_attr(windows, path = \"windows.rs\")]\nmod "
+       "sys;",
+       d("sys", std::nullopt, {"unix.rs", "windows.rs"})},
+      {"#[cfg_attr(a, cfg_attr(b, path = \"nested.rs\"))] mod m;",
+       d("m", std::nullopt, {"nested.rs"})},
+      {"#[cfg_attr(all(a, b), allow(x, y), path = r\"raw\\p.rs\", cfg_attr(c, inline, path = "
+       "\"c.rs\"), path = \"esc\\\"d.rs\",)] mod m;",
+       d("m", std::nullopt, {"raw\\p.rs", "c.rs", "esc\"d.rs"})},
+      {"#[path = \"plain.rs\"] #[cfg_attr(x, path = \"alt.rs\")] mod r#m;",
+       d("r#m", "plain.rs", {"alt.rs"})},
+      {"#[cfg_attr(x, path = \"alt.rs\")] #[path = \"plain.rs\"] mod m;",
+       d("m", "plain.rs", {"alt.rs"})},
+      // Not a path that a cfg_attr adds: the predicate, other forms, other values.
+      {"#[cfg_attr(path = \"pred.rs\", inline)] mod m;", d("m", std::nullopt, {})},
+      {"#[cfg_attr(x, path(\"list.rs\"), path = concat!(\"a\"), path = 1, paths = \"p.rs\")] mod "
+       "m;",
+       d("m", std::nullopt, {})},
+      {"#[cfg_attr(x, a::path = \"qualified.rs\", r#path = \"raw.rs\")] mod m;",
+       d("m", std::nullopt, {})},
+      {"#[cfg_attr(x, cfg_attr(y), cfg_attr)] #[cfg_attr] #[cfg_attr = \"v\"] mod m;",
+       d("m", std::nullopt, {})},
+      {"#[other(x, path = \"other.rs\")] mod m;", d("m", std::nullopt, {})},
+  };
+  for (const Row& row : rows) {
+    const SurveyedFile file = survey(row.source);
+    ASSERT_EQ(file.mods.size(), 1u) << row.source;
+    EXPECT_EQ(file.mods[0], row.decl) << row.source;
+  }
+
+  // Nesting as deep as a file allows is followed without recursion.
+  std::string nested = "#[";
+  for (int i = 0; i < 100000; ++i) nested += "cfg_attr(a, ";
+  nested += "path = \"deep.rs\"" + std::string(100000, ')') + "] mod m;";
+  const SurveyedFile file = survey(nested);
+  ASSERT_EQ(file.mods.size(), 1u);
+  EXPECT_EQ(file.mods[0].cfg_paths, std::vector<std::string>{"deep.rs"});
 }
 
 TEST(SurveySource, RecordedAttributes) {

@@ -77,6 +77,27 @@ TEST(Validate, FirstBrokenRuleWins) {
   for (const Row& row : rows) EXPECT_EQ(verdict(row.keystone), row.expected) << row.name;
 }
 
+// The map report's last line, on a keystone derived from code; a module path may hold control
+// characters, which the line shows escaped.
+TEST(Validate, MapVerdict) {
+  struct Row {
+    const char* name;
+    keystone::Keystone keystone;
+    std::string line;
+  };
+  const Row rows[] = {
+      {"valid", keystone_of({module("a"), module("b", {artifact("a")})}),
+       "Map: VALID DAG (2 modules)\n"},
+      {"no modules", keystone_of({}), "Map: 0 modules — keystone has no modules\n"},
+      {"broken, with a control character",
+       keystone_of({module("a"), without_laws(module("src/\x1b[2J.rs"))}),
+       "Map: 2 modules — module 'src/\\u{1b}[2J.rs' has no laws\n"},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(validation::render_verdict(row.keystone), row.line) << row.name;
+  }
+}
+
 TEST(Validate, LooksInternalPath) {
   for (const char* yes :
        {"src/a", "./a", "../a", "/abs", "public/x", "app/x", "lib/x", "pages/x", "components/x"}) {

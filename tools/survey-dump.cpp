@@ -137,7 +137,7 @@ int main(int argc, char** argv) {
   const std::string root = argv[argc - 1];
   auto entries = dodureriradi::survey_entries(root, {.body_text = true});
   if (!entries) {
-    std::fprintf(stderr, "%s\n", entries.error().message.c_str());
+    std::fprintf(stderr, "%s\n", entries.error().text().c_str());
     return 1;
   }
   std::string out;

@@ -5,8 +5,6 @@
 
 namespace cli {
 
-std::string_view ext(Lang lang) { return languages::of(lang).ext; }
-
 std::string all_exts() {
   std::string out;
   for (const languages::Language& language : languages::all()) {
@@ -46,51 +44,6 @@ std::optional<Lang> dominant(const Census& counts) {
     }
   }
   return best;
-}
-
-std::vector<std::string> other_langs(Lang dominant_lang, const Census& counts) {
-  std::vector<std::string> out;
-  for (const auto& [lang, count] : counts) {
-    if (lang != dominant_lang) out.push_back(std::to_string(count) + " " + std::string(ext(lang)));
-  }
-  return out;
-}
-
-}  // namespace cli
-
-#include "cli.hpp"
-#include "output.hpp"
-
-namespace cli {
-
-std::optional<port::Survey> survey_any(const std::string& dir, std::string_view label) {
-  const auto lang = dominant(source_counts(dir));
-  if (!lang) return std::nullopt;
-  if (*lang == Lang::Rust) {
-    const auto files = dodureriradi::survey_dir(dir);
-    if (!files) return std::nullopt;
-    return port::Survey::from_rust(*files, label);
-  }
-  const languages::Language& language = languages::of(*lang);
-  auto survey =
-      port::survey_lexical(dir, label, language.reads, language.skips, language.recognise);
-  if (!survey) return std::nullopt;
-  return std::move(*survey);
-}
-
-std::expected<std::vector<dodureriradi::SurveyedFile>, std::uint8_t> surveyed(const Args& args,
-                                                                              Sink& sink) {
-  const std::string path = path_arg(args);
-  auto files = dodureriradi::survey_dir(path);
-  if (!files) {
-    sink.err("cannot survey " + path + ": " + files.error().message + "\n");
-    return std::unexpected(std::uint8_t{1});
-  }
-  if (files->empty()) {
-    sink.err("no .rs files under " + path + "\n");
-    return std::unexpected(std::uint8_t{1});
-  }
-  return std::move(*files);
 }
 
 }  // namespace cli

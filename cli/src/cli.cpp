@@ -1,6 +1,9 @@
 #include "cli.hpp"
 
+#include <new>
+
 #include "output.hpp"
+#include "text.hpp"
 
 namespace cli {
 
@@ -76,6 +79,27 @@ std::optional<std::string> option_value(const Args& args, std::string_view optio
   return std::nullopt;
 }
 
+std::uint8_t run_main(int argc, const char* const* argv, Sink& sink) {
+  // Memory running out is the one failure thrown rather than returned (by the standard library's
+  // allocation), so it is caught here, once, for the whole run.
+  try {
+    Args args;
+    args.reserve(argc > 0 ? static_cast<std::size_t>(argc - 1) : 0);
+    for (int i = 1; i < argc; ++i) {
+      std::string arg(argv[i]);
+      if (!text::is_utf8(arg)) {
+        sink.err("quillon keystone: argument " + std::to_string(i) +
+                 " is not valid UTF-8: " + text::escape_controls(text::lossy(arg)) + "\n");
+        return sink.finish(Sink::kFailed);
+      }
+      args.push_back(std::move(arg));
+    }
+    return sink.finish(run(args, sink));
+  } catch (const std::bad_alloc&) {
+    return sink.abandon("quillon keystone: out of memory\n");
+  }
+}
+
 std::uint8_t run(const Args& args, Sink& sink) {
   if (args.empty()) {
     sink.out(usage_text());
@@ -97,7 +121,7 @@ std::uint8_t run(const Args& args, Sink& sink) {
   if (verb == "tree") return cmd_tree(rest, sink);
   if (verb == "orphans") return cmd_orphans(rest, sink);
   if (verb == "port") return cmd_port(rest, sink);
-  sink.err("quillon keystone: unknown verb `" + verb + "`\n\n");
+  sink.err("quillon keystone: unknown verb `" + text::escape_controls(verb) + "`\n\n");
   sink.out(usage_text());
   return 2;
 }

@@ -7,7 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#include "keystone.hpp"
 #include "output.hpp"
 
 namespace cli {
@@ -25,6 +24,14 @@ std::string usage_text();
 /// prints goes through `sink`.
 std::uint8_t run(const Args& args, Sink& sink);
 
+/// The process's run once it is set up: takes the arguments after the program name (each must be
+/// UTF-8), runs the invocation and gives the exit status, after what it printed is written out.
+/// Running out of memory anywhere in the run is an internal failure: what is still held for
+/// standard output is dropped, "quillon keystone: out of memory" goes to standard error and the
+/// status is 101. A file being written when memory ran out is removed on the way out, so the file
+/// it was to replace stays as it was.
+std::uint8_t run_main(int argc, const char* const* argv, Sink& sink);
+
 /// The first verb argument that is neither an option nor the value of "--declared", "--json" or
 /// "--out"; an empty argument counts as positional.
 std::optional<std::string> positional(const Args& args);
@@ -38,19 +45,13 @@ bool has_flag(const Args& args, std::string_view flag);
 /// The argument right after the first occurrence of `option`; none when that occurrence is last.
 std::optional<std::string> option_value(const Args& args, std::string_view option);
 
-// Verb handlers: each takes the arguments after the verb, prints through `sink` and returns the
-// exit status.
+// Verb handlers, one file each (map.cpp ...): each takes the arguments after the verb, prints
+// through `sink` and returns the exit status.
 std::uint8_t cmd_map(const Args& args, Sink& sink);
 std::uint8_t cmd_check(const Args& args, Sink& sink);
 std::uint8_t cmd_graph(const Args& args, Sink& sink);
 std::uint8_t cmd_tree(const Args& args, Sink& sink);
 std::uint8_t cmd_orphans(const Args& args, Sink& sink);
 std::uint8_t cmd_port(const Args& args, Sink& sink);
-
-/// The lexical map report of `path`, for trees whose dominant language is not Rust.
-std::uint8_t lexical_map(const std::string& path, Sink& sink);
-
-/// The keystone.json at `path`, or none when it cannot be read or parsed.
-std::optional<keystone::Keystone> read_keystone(const std::string& path);
 
 }  // namespace cli

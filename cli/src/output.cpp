@@ -1,9 +1,5 @@
 #include "output.hpp"
 
-#include <unistd.h>
-
-#include <cerrno>
-
 #include "fsys.hpp"
 
 namespace cli {
@@ -12,19 +8,6 @@ namespace {
 
 constexpr std::size_t kFlushAt = 1 << 16;
 
-// Writes all of `text` to `fd`; returns 0 or the errno of the failed write.
-int write_all(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = ::write(fd, text.data(), text.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return 0;
-}
-
 }  // namespace
 
 void Sink::fail(std::string_view stream, int errnum) {
@@ -32,11 +15,11 @@ void Sink::fail(std::string_view stream, int errnum) {
   buffer_.clear();
   const std::string message =
       "failed printing to " + std::string(stream) + ": " + fsys::os_error(errnum).message + "\n";
-  write_all(err_fd_, message);
+  fsys::write_all(err_fd_, message);
 }
 
 void Sink::write_out(std::string_view text) {
-  if (const int errnum = write_all(out_fd_, text); errnum != 0) fail("stdout", errnum);
+  if (const int errnum = fsys::write_all(out_fd_, text); errnum != 0) fail("stdout", errnum);
 }
 
 bool Sink::flush() {
@@ -60,9 +43,18 @@ void Sink::out(std::string_view text) {
 
 void Sink::err(std::string_view text) {
   if (!flush()) return;
-  if (const int errnum = write_all(err_fd_, text); errnum != 0) fail("stderr", errnum);
+  if (const int errnum = fsys::write_all(err_fd_, text); errnum != 0) fail("stderr", errnum);
 }
 
 std::uint8_t Sink::finish(std::uint8_t status) { return flush() ? status : kFailed; }
+
+std::uint8_t Sink::abandon(std::string_view line) {
+  buffer_.clear();
+  if (!failed_) {
+    failed_ = true;
+    fsys::write_all(err_fd_, line);
+  }
+  return kFailed;
+}
 
 }  // namespace cli

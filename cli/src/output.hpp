@@ -34,6 +34,11 @@ class Sink {
   /// Flushes, and gives `status`, or `kFailed` when a write of the run has failed.
   std::uint8_t finish(std::uint8_t status);
 
+  /// Ends a run that failed inside: drops what is held for standard output, writes `line` on
+  /// standard error and gives `kFailed`; nothing is written after it. Needs no memory, so it
+  /// serves when memory has run out.
+  std::uint8_t abandon(std::string_view line);
+
  private:
   void write_out(std::string_view text);
   void fail(std::string_view stream, int errnum);

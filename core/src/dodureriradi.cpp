@@ -19,52 +19,71 @@ namespace dodureriradi {
 
 namespace {
 
-// The first occurrence of `from` in `s` at or after `pos`, as `find` gives it, but looked for by
-// the pattern's first character that is not a space: in token text the spaces are everywhere,
-// and a search led by them stops at each one.
-std::size_t find_step(std::string_view s, std::string_view from, std::size_t pos) {
-  const std::size_t anchor = from.find_first_not_of(' ');
-  const char* const data = s.data();
-  for (std::size_t at = pos + anchor; at < s.size(); ++at) {
-    const void* hit = std::memchr(data + at, from[anchor], s.size() - at);
-    if (hit == nullptr) break;
-    at = static_cast<std::size_t>(static_cast<const char*>(hit) - data);
-    const std::size_t start = at - anchor;
-    if (start + from.size() > s.size()) break;
-    std::size_t k = 0;
-    while (k < from.size() && data[start + k] == from[k]) ++k;
-    if (k == from.size()) return start;
+// Every tidying step removes one space beside a character: " :: " the spaces around a `::`, the
+// others the space before a character (" :" to ":") or after one ("< " to "<"). The characters
+// around a run of spaces never change, so whether a step removes a space from a run depends only
+// on its neighbours and on the run still having one; a run of k spaces thus loses min(k, the
+// steps that apply to it), and one pass over the runs does what the steps do in turn. This table
+// is what the pass reads from kTidySteps.
+struct TidyRules {
+  std::array<bool, 256> before{};  // a space before this character goes
+  std::array<bool, 256> after{};   // a space after this character goes
+  bool readable = true;            // the steps have the shape the pass assumes
+};
+constexpr TidyRules kTidyRules = [] {
+  TidyRules rules;
+  for (std::size_t k = 0; k < kTidySteps.size(); ++k) {
+    const auto [from, to] = kTidySteps[k];
+    if (k == 0) {
+      // First, so that it sees the text as given.
+      rules.readable = rules.readable && from == " :: " && to == "::";
+    } else if (from.size() == 2 && to.size() == 1 && from[0] == ' ' && from[1] == to[0] &&
+               to[0] != ' ') {
+      rules.before[static_cast<unsigned char>(to[0])] = true;
+    } else if (from.size() == 2 && to.size() == 1 && from[1] == ' ' && from[0] == to[0] &&
+               to[0] != ' ') {
+      rules.after[static_cast<unsigned char>(to[0])] = true;
+    } else {
+      rules.readable = false;
+    }
   }
-  return std::string_view::npos;
-}
-
-// Every occurrence of `from` replaced by the shorter `to`, scanning from the left without
-// overlap, in place: the text written never overtakes the text still to be searched.
-void replace_shrinking(std::string& s, std::string_view from, std::string_view to) {
-  std::size_t hit = find_step(s, from, 0);
-  if (hit == std::string::npos) return;
-  char* const data = s.data();
-  std::size_t read = 0;
-  std::size_t write = 0;
-  while (hit != std::string::npos) {
-    if (write != read) std::memmove(data + write, data + read, hit - read);
-    write += hit - read;
-    std::memcpy(data + write, to.data(), to.size());
-    write += to.size();
-    read = hit + from.size();
-    hit = find_step(s, from, read);
-  }
-  if (write != read) std::memmove(data + write, data + read, s.size() - read);
-  write += s.size() - read;
-  s.resize(write);
-}
+  return rules;
+}();
+static_assert(kTidyRules.readable, "tidy's single pass reads every step");
 
 }  // namespace
 
 std::string tidy(std::string_view input) {
-  std::string result(input);
-  // Every step removes a space, so none of them needs a second buffer.
-  for (const auto& [from, to] : kTidySteps) replace_shrinking(result, from, to);
+  std::string result;
+  result.resize_and_overwrite(input.size(), [input](char* out, std::size_t) {
+    const std::size_t n = input.size();
+    std::size_t written = 0;
+    // " :: " matches do not overlap: one may not begin before the end of the last, whose space
+    // after the `::` begins the next run.
+    std::size_t joined_end = 0;
+    std::size_t joined_space = std::string_view::npos;
+    std::size_t i = 0;
+    while (i < n) {
+      if (input[i] != ' ') {
+        out[written++] = input[i++];
+        continue;
+      }
+      std::size_t j = i + 1;  // the run of spaces is [i, j)
+      while (j < n && input[j] == ' ') ++j;
+      std::size_t removed = i == joined_space ? 1 : 0;
+      if (j + 2 < n && input[j] == ':' && input[j + 1] == ':' && input[j + 2] == ' ' &&
+          j - 1 >= joined_end) {
+        ++removed;
+        joined_end = j + 3;
+        joined_space = j + 2;
+      }
+      if (j < n && kTidyRules.before[static_cast<unsigned char>(input[j])]) ++removed;
+      if (i > 0 && kTidyRules.after[static_cast<unsigned char>(input[i - 1])]) ++removed;
+      for (std::size_t kept = j - i; kept > removed; --kept) out[written++] = ' ';
+      i = j;
+    }
+    return written;
+  });
   return result;
 }
 
@@ -357,6 +376,19 @@ std::string_view Conflict::dominant_signature() const& {
 // ---------------------------------------------------------------------------------------------
 // Reports
 
+std::string render_survey(const std::vector<SurveyedFile>& files) {
+  std::size_t public_fns = 0, types = 0;
+  for (const SurveyedFile& file : files) {
+    for (const SurveyedFn& fn : file.fns) public_fns += fn.is_pub && !fn.is_test;
+    types += file.types.size();
+  }
+  // The two reports judge the same functions' liveness: they share one index.
+  const LivenessIndex liveness(files);
+  return "Surveyed " + std::to_string(files.size()) + " file(s) · " + std::to_string(public_fns) +
+         " public fn(s) · " + std::to_string(types) + " type(s)\n\n" +
+         render_duplicates(files, liveness) + render_invisible(files, liveness);
+}
+
 std::string render_duplicates(const std::vector<SurveyedFile>& files) {
   return render_duplicates(files, LivenessIndex(files));
 }
@@ -390,26 +422,25 @@ std::string render_duplicates(const std::vector<SurveyedFile>& files,
   std::stable_sort(actionable.begin(), actionable.end(), [](const Judged& a, const Judged& b) {
     return static_cast<int>(a.kind) < static_cast<int>(b.kind);
   });
+  // Names, paths and signatures come from the input: their control characters are shown escaped.
+  using text::escape_controls;
   const std::string indent(6, ' ');
   const std::string under = indent + text::pad_right("", 38) + " └─ ";
   for (const Judged& judged : actionable) {
     const Conflict& conflict = *judged.conflict;
-    out += "  ";
-    out += conflict.name;
-    out += " (" + std::to_string(conflict.sites.size()) + " sites) — ";
+    out += "  " + escape_controls(conflict.name) + " (" + std::to_string(conflict.sites.size()) +
+           " sites) — ";
     out += label(judged.kind);
     out += '\n';
     const auto groups = conflict.signature_groups();
     for (const auto& [signature, members] : groups) {
       if (groups.size() >= 2) {
-        out += indent + "── " + std::to_string(members.size()) + " site(s) sharing: ";
-        out += signature;
-        out += '\n';
+        out += indent + "── " + std::to_string(members.size()) +
+               " site(s) sharing: " + escape_controls(signature) + '\n';
       }
       for (const ConflictSite* site : members) {
-        out += indent + text::pad_right(site->path, 38) + ' ';
-        out += site->signature;
-        out += '\n';
+        out += indent + text::pad_right(escape_controls(site->path), 38) + ' ' +
+               escape_controls(site->signature) + '\n';
         out += under;
         out += label(site->liveness);
         if (!site->is_pub) out += "  [private]";
@@ -423,16 +454,14 @@ std::string render_duplicates(const std::vector<SurveyedFile>& files,
     out += "NOT DUPLICATION (conventions and cfg-gated alternatives)\n\n";
     for (const Conflict* conflict : filtered) {
       const std::string_view dominant = conflict->dominant_signature();
-      out += "  ";
-      out += conflict->name;
-      out += " (" + std::to_string(conflict->sites.size()) + " sites) — ";
-      out += dominant;
+      out += "  " + escape_controls(conflict->name) + " (" +
+             std::to_string(conflict->sites.size()) + " sites) — ";
+      out += escape_controls(dominant);
       out += '\n';
       for (const ConflictSite& site : conflict->sites) {
         if (site.signature == dominant) continue;
-        out += indent + "outlier: " + text::pad_right(site.path, 28) + ' ';
-        out += site.signature;
-        out += '\n';
+        out += indent + "outlier: " + text::pad_right(escape_controls(site.path), 28) + ' ' +
+               escape_controls(site.signature) + '\n';
       }
     }
     out += '\n';
@@ -457,7 +486,8 @@ std::string render_invisible(const std::vector<SurveyedFile>& files,
         continue;
       }
       ++count;
-      rows += "  " + text::pad_right(file.path, 38) + ' ' + text::pad_right(fn.name, 28) + ' ';
+      rows += "  " + text::pad_right(text::escape_controls(file.path), 38) + ' ' +
+              text::pad_right(text::escape_controls(fn.name), 28) + ' ';
       rows += label(judged);
       rows += '\n';
     }
@@ -472,29 +502,31 @@ std::string render_invisible(const std::vector<SurveyedFile>& files,
 
 namespace {
 
-std::string pen_width(std::size_t shared) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.1f", static_cast<double>(shared) + 1.0);
-  return buffer;
-}
+/// The edge between two files: the names of the actionable conflicts with a site in each (the
+/// first three kept, all a label shows), how many there are, and whether any has diverged.
+struct Pairing {
+  std::array<std::string_view, 3> names;
+  std::size_t count = 0;
+  bool diverged = false;
+};
 
-}  // namespace
+/// Every edge of the duplication graph, keyed by its two file numbers (the lower one in the high
+/// half). The files are numbered as they are met, so a pair of sites costs one look-up by two
+/// numbers.
+struct Pairings {
+  std::vector<std::string_view> path_of;  // by file number
+  std::unordered_map<std::uint64_t, Pairing> by_files;
+};
 
-std::string duplication_dot(const std::vector<SurveyedFile>& files) {
-  // Every pair of sites of an actionable conflict in two different files adds the conflict's
-  // name to the edge between those files. The files are numbered as they are met, so a pair
-  // costs one look-up by two numbers; an edge keeps its first three names, all a label shows.
-  struct Pairing {
-    std::array<std::string_view, 3> names;
-    std::size_t count = 0;
-    bool diverged = false;
-  };
+std::uint32_t first_file(std::uint64_t key) { return static_cast<std::uint32_t>(key >> 32); }
+std::uint32_t second_file(std::uint64_t key) { return static_cast<std::uint32_t>(key); }
+
+/// Every pair of sites of an actionable conflict in two different files adds the conflict's name
+/// to the edge between those files. The texts stay in `conflicts`.
+Pairings pair_sites(const std::vector<Conflict>& conflicts) {
+  Pairings pairings;
   std::unordered_map<std::string_view, std::uint32_t> number_of;
-  std::vector<std::string_view> path_of;
-  std::unordered_map<std::uint64_t, Pairing> pairings;
   std::vector<std::uint32_t> site_numbers;
-  // The drawing reads no liveness, so none is judged.
-  const std::vector<Conflict> conflicts = conflicts_of(files, nullptr);
   for (const Conflict& conflict : conflicts) {
     const ConflictKind kind = conflict.kind();
     if (!is_actionable(kind)) continue;
@@ -502,8 +534,8 @@ std::string duplication_dot(const std::vector<SurveyedFile>& files) {
     site_numbers.clear();
     for (const ConflictSite& site : sites) {
       const auto [it, added] =
-          number_of.try_emplace(site.path, static_cast<std::uint32_t>(path_of.size()));
-      if (added) path_of.push_back(site.path);
+          number_of.try_emplace(site.path, static_cast<std::uint32_t>(pairings.path_of.size()));
+      if (added) pairings.path_of.push_back(site.path);
       site_numbers.push_back(it->second);
     }
     for (std::size_t i = 0; i < sites.size(); ++i) {
@@ -512,44 +544,80 @@ std::string duplication_dot(const std::vector<SurveyedFile>& files) {
         const std::uint32_t b = site_numbers[j];
         if (a == b) continue;
         const auto [lo, hi] = std::minmax(a, b);
-        Pairing& pairing = pairings[(static_cast<std::uint64_t>(lo) << 32) | hi];
+        Pairing& pairing = pairings.by_files[(static_cast<std::uint64_t>(lo) << 32) | hi];
         if (pairing.count < pairing.names.size()) pairing.names[pairing.count] = conflict.name;
         ++pairing.count;
         if (kind != ConflictKind::Identical) pairing.diverged = true;
       }
     }
   }
+  return pairings;
+}
 
-  // Nodes and edges in byte order of their paths.
-  std::vector<std::uint32_t> rank(path_of.size());
-  std::vector<std::uint32_t> drawn;  // numbers of the files on some edge, by path
-  {
-    std::vector<bool> on_edge(path_of.size(), false);
-    for (const auto& [key, pairing] : pairings) {
-      on_edge[key >> 32] = true;
-      on_edge[key & 0xffffffffu] = true;
-    }
-    for (std::uint32_t n = 0; n < path_of.size(); ++n) {
-      if (on_edge[n]) drawn.push_back(n);
-    }
-    std::sort(drawn.begin(), drawn.end(),
-              [&](std::uint32_t x, std::uint32_t y) { return path_of[x] < path_of[y]; });
-    for (std::uint32_t r = 0; r < drawn.size(); ++r) rank[drawn[r]] = r;
-  }
-  struct Drawn {
-    std::uint32_t first, second;  // ranks, first < second
+/// The duplication graph in drawing order: the files on some edge in byte order of their paths,
+/// and the edges in order of their two files' places in that list.
+struct DuplicationGraph {
+  struct Edge {
+    std::uint32_t first, second;  // places in `paths`, first < second
     const Pairing* pairing;
   };
-  std::vector<Drawn> edges;
-  edges.reserve(pairings.size());
-  for (const auto& [key, pairing] : pairings) {
-    const auto [first, second] = std::minmax(rank[key >> 32], rank[key & 0xffffffffu]);
-    edges.push_back({first, second, &pairing});
-  }
-  std::sort(edges.begin(), edges.end(), [](const Drawn& x, const Drawn& y) {
-    return x.first != y.first ? x.first < y.first : x.second < y.second;
-  });
+  std::vector<std::string_view> paths;
+  std::vector<Edge> edges;
+};
 
+DuplicationGraph drawing_order(const Pairings& pairings) {
+  const std::vector<std::string_view>& path_of = pairings.path_of;
+  std::vector<bool> on_edge(path_of.size(), false);
+  for (const auto& [key, pairing] : pairings.by_files) {
+    on_edge[first_file(key)] = true;
+    on_edge[second_file(key)] = true;
+  }
+  std::vector<std::uint32_t> drawn;  // numbers of the files on some edge, by path
+  for (std::uint32_t n = 0; n < path_of.size(); ++n) {
+    if (on_edge[n]) drawn.push_back(n);
+  }
+  std::sort(drawn.begin(), drawn.end(),
+            [&](std::uint32_t x, std::uint32_t y) { return path_of[x] < path_of[y]; });
+  std::vector<std::uint32_t> place(path_of.size());
+  DuplicationGraph drawing;
+  drawing.paths.reserve(drawn.size());
+  for (std::uint32_t r = 0; r < drawn.size(); ++r) {
+    place[drawn[r]] = r;
+    drawing.paths.push_back(path_of[drawn[r]]);
+  }
+  drawing.edges.reserve(pairings.by_files.size());
+  for (const auto& [key, pairing] : pairings.by_files) {
+    const auto [first, second] = std::minmax(place[first_file(key)], place[second_file(key)]);
+    drawing.edges.push_back({first, second, &pairing});
+  }
+  std::sort(drawing.edges.begin(), drawing.edges.end(),
+            [](const DuplicationGraph::Edge& x, const DuplicationGraph::Edge& y) {
+              return x.first != y.first ? x.first < y.first : x.second < y.second;
+            });
+  return drawing;
+}
+
+std::string pen_width(std::size_t shared) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.1f", static_cast<double>(shared) + 1.0);
+  return buffer;
+}
+
+/// An edge's label: its names in byte order, or "{} shared" for four or more.
+std::string shared_label(const Pairing& pairing) {
+  const std::size_t n = pairing.count;
+  if (n >= 4) return std::to_string(n) + " shared";
+  std::array<std::string_view, 3> sorted = pairing.names;
+  std::sort(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(n));
+  std::string shared;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i > 0) shared += ", ";
+    shared += sorted[i];
+  }
+  return shared;
+}
+
+std::string write_duplication_dot(const DuplicationGraph& drawing) {
   std::string out =
       "graph duplication {\n"
       "  layout=neato; overlap=false; splines=true;\n"
@@ -559,53 +627,49 @@ std::string duplication_dot(const std::vector<SurveyedFile>& files) {
       "  node [shape=box, style=\"rounded,filled\", fillcolor=\"#f6f8fa\", color=\"#c9d1d9\", "
       "fontname=\"Helvetica\", fontsize=10];\n"
       "\n";
-  if (edges.empty()) {
+  if (drawing.edges.empty()) {
     out += "  \"no duplicated decisions\" [shape=plaintext, fillcolor=\"#ffffff\"];\n}\n";
     return out;
   }
 
   // Paths are escaped for DOT so that a file name with a quote or backslash cannot end the
-  // string early; ordinary paths are written unchanged.
-  std::vector<std::string_view> drawn_paths;
-  drawn_paths.reserve(drawn.size());
-  for (const std::uint32_t n : drawn) drawn_paths.push_back(path_of[n]);
-  const graph::Labeller labeller(drawn_paths);
-  for (const std::string_view path : drawn_paths) {
+  // string early, nor a control character reach Graphviz raw; ordinary paths are written
+  // unchanged.
+  const graph::Labeller labeller(drawing.paths);
+  for (const std::string_view path : drawing.paths) {
     out += "  \"" + graph::escape(path) + "\" [label=\"" + graph::escape(labeller.label(path)) +
            "\"];\n";
   }
   out += '\n';
-  for (const Drawn& edge : edges) {
+  for (const DuplicationGraph::Edge& edge : drawing.edges) {
     const Pairing& pairing = *edge.pairing;
-    const std::size_t n = pairing.count;
-    std::string shared;
-    if (n < 4) {
-      std::array<std::string_view, 3> sorted = pairing.names;
-      std::sort(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(n));
-      for (std::size_t i = 0; i < n; ++i) {
-        if (i > 0) shared += ", ";
-        shared += sorted[i];
-      }
-    } else {
-      shared = std::to_string(n) + " shared";
-    }
     const char* colour = pairing.diverged ? "#c0392b" : "#2e7d32";
     out += "  \"";
-    out += graph::escape(path_of[drawn[edge.first]]);
+    out += graph::escape(drawing.paths[edge.first]);
     out += "\" -- \"";
-    out += graph::escape(path_of[drawn[edge.second]]);
+    out += graph::escape(drawing.paths[edge.second]);
     out += "\" [penwidth=";
-    out += pen_width(n);
+    out += pen_width(pairing.count);
     out += ", color=\"";
     out += colour;
     out += "\", label=\"";
-    out += shared;
+    out += shared_label(pairing);
     out += "\", fontcolor=\"";
     out += colour;
     out += "\"];\n";
   }
   out += "}\n";
   return out;
+}
+
+}  // namespace
+
+std::string duplication_dot(const std::vector<SurveyedFile>& files) {
+  // The drawing points into the pairings, and they into the conflicts. It shows no liveness, so
+  // none is judged.
+  const std::vector<Conflict> conflicts = conflicts_of(files, nullptr);
+  const Pairings pairings = pair_sites(conflicts);
+  return write_duplication_dot(drawing_order(pairings));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -759,6 +823,7 @@ std::string syntax_text(const rust::File& syntax, rust::TokenRange range) {
 // What a survey carries from one file's record to the next: the arena the records' texts go to,
 // what it was asked to keep, and buffers that grow once for the whole survey, not once per file.
 struct SurveyWork {
+  rust::File& syntax;  // each file is parsed into it, its storage reused from file to file
   std::shared_ptr<text::Arena> texts;
   SurveyOptions options;
   std::string printed;    // the token text being printed
@@ -815,22 +880,83 @@ bool cfg_mentions_test(const rust::File& syntax, std::span<const rust::Attribute
   });
 }
 
+// The unescaped value of a string literal standing alone in `value`; absent for any other value.
+std::optional<std::string> string_value(const rust::File& syntax, rust::TokenRange value) {
+  if (value.last != value.first + 1) return std::nullopt;
+  const rust::Token& t = syntax.tokens[value.first];
+  if (t.kind != rust::TokenKind::Literal ||
+      (t.lit() != rust::LitKind::Str && t.lit() != rust::LitKind::RawStr)) {
+    return std::nullopt;
+  }
+  std::string text;
+  if (!rust::string_literal_value(syntax.tokens.text(value.first), text)) return std::nullopt;
+  return text;
+}
+
+// The value of the first `path` attribute when it reads `path = "..."`.
 std::optional<std::string> path_attr(const rust::File& syntax,
                                      std::span<const rust::Attribute> attrs) {
   for (const rust::Attribute& a : attrs) {
     if (!syntax.path_is_ident(a.path, "path")) continue;
-    if (a.form != rust::MetaForm::NameValue || a.value.last != a.value.first + 1)
-      return std::nullopt;
-    const rust::Token& t = syntax.tokens[a.value.first];
-    if (t.kind != rust::TokenKind::Literal ||
-        (t.lit() != rust::LitKind::Str && t.lit() != rust::LitKind::RawStr)) {
-      return std::nullopt;
-    }
-    std::string value;
-    if (!rust::string_literal_value(syntax.tokens.text(a.value.first), value)) return std::nullopt;
-    return value;
+    if (a.form != rust::MetaForm::NameValue) return std::nullopt;
+    return string_value(syntax, a.value);
   }
   return std::nullopt;
+}
+
+// Appends the value of every `path = "..."` among the attributes that a `cfg_attr` adds, given
+// the tokens [first, last) inside its parentheses, going into nested `cfg_attr`s. The first
+// argument is the predicate; the others are attributes, separated by commas. The nesting is
+// followed with a stack of its own, since the lexer sets no bound on it.
+void cfg_attr_paths(const rust::File& syntax, std::uint32_t first, std::uint32_t last,
+                    std::vector<std::string>& paths) {
+  const auto is_punct = [&](std::uint32_t i, char c) {
+    return syntax.tokens[i].kind == rust::TokenKind::Punct && syntax.tokens[i].punct() == c;
+  };
+  struct Arguments {
+    std::uint32_t next, last;  // the arguments left: [next, last)
+    bool predicate;            // `next` starts the predicate
+  };
+  std::vector<Arguments> stack{{first, last, true}};
+  while (!stack.empty()) {
+    Arguments& args = stack.back();
+    if (args.next >= args.last) {
+      stack.pop_back();
+      continue;
+    }
+    const std::uint32_t start = args.next;
+    std::uint32_t end = start;  // the comma after this argument, or the end of the arguments
+    while (end < args.last && !is_punct(end, ',')) {
+      end = syntax.tokens[end].kind == rust::TokenKind::Open ? syntax.tokens[end].partner + 1
+                                                             : end + 1;
+    }
+    const bool predicate = args.predicate;
+    args.next = end + 1;
+    args.predicate = false;
+    if (predicate || end - start < 2) continue;
+    const rust::TokenRange name{start, start + 1};
+    const rust::Token& second = syntax.tokens[start + 1];
+    if (syntax.path_is_ident(name, "path") && is_punct(start + 1, '=')) {
+      if (auto value = string_value(syntax, {start + 2, end})) paths.push_back(std::move(*value));
+    } else if (syntax.path_is_ident(name, "cfg_attr") && second.kind == rust::TokenKind::Open &&
+               second.delim() == rust::Delim::Paren && second.partner + 1 == end) {
+      stack.push_back({start + 2, second.partner, true});  // `args` is not used after this
+    }
+  }
+}
+
+// The values of the `path = "..."` attributes that `cfg_attr` attributes add, nested ones
+// included, in source order.
+std::vector<std::string> cfg_attr_paths(const rust::File& syntax,
+                                        std::span<const rust::Attribute> attrs) {
+  std::vector<std::string> paths;
+  for (const rust::Attribute& a : attrs) {
+    if (!syntax.path_is_ident(a.path, "cfg_attr") || a.form != rust::MetaForm::List) continue;
+    const rust::Token& open = syntax.tokens[a.value.first];
+    if (open.delim() != rust::Delim::Paren) continue;
+    cfg_attr_paths(syntax, a.value.first + 1, open.partner, paths);
+  }
+  return paths;
 }
 
 // Appends " " and the token text of each attribute to `attr_text`.
@@ -980,7 +1106,8 @@ void walk_items(Recorder& r, std::span<const std::uint32_t> items, bool in_test,
         if (!item.has_body) {
           file.mods.push_back(ModDecl{syntax.display(item.ident), prefix, path_attr(syntax, attrs),
                                       item.vis.kind == rust::VisKind::Public,
-                                      item.vis.kind == rust::VisKind::Restricted});
+                                      item.vis.kind == rust::VisKind::Restricted,
+                                      cfg_attr_paths(syntax, attrs)});
           break;
         }
         const bool test = in_test || cfg_mentions_test(syntax, attrs);
@@ -1025,15 +1152,15 @@ void walk_items(Recorder& r, std::span<const std::uint32_t> items, bool in_test,
 // not parse.
 std::optional<SurveyedFile> survey_into(std::string_view path, std::string_view source,
                                         SurveyWork& work) {
-  auto syntax = rust::parse_file(source);
-  if (!syntax) return std::nullopt;
+  const rust::File& syntax = work.syntax;
+  if (!rust::parse_file(source, work.syntax)) return std::nullopt;
   SurveyedFile file;
   file.path = std::string(path);
   file.texts = work.texts;
-  Recorder recorder{*syntax, file, work};
+  Recorder recorder{syntax, file, work};
   walk_items(recorder,
-             std::span<const std::uint32_t>(syntax->item_lists)
-                 .subspan(syntax->root_first, syntax->root_count),
+             std::span<const std::uint32_t>(syntax.item_lists)
+                 .subspan(syntax.root_first, syntax.root_count),
              false, std::string());
   file.attr_text = recorder.keep(work.attr_text);
   work.attr_text.clear();
@@ -1051,9 +1178,15 @@ std::optional<SurveyedFile> survey_into(std::string_view path, std::string_view 
 }  // namespace
 
 std::optional<SurveyedFile> survey_source(std::string_view path, std::string_view source,
-                                          SurveyOptions options) {
-  SurveyWork work{.texts = std::make_shared<text::Arena>(), .options = options};
+                                          rust::File& syntax, SurveyOptions options) {
+  SurveyWork work{.syntax = syntax, .texts = std::make_shared<text::Arena>(), .options = options};
   return survey_into(path, source, work);
+}
+
+std::optional<SurveyedFile> survey_source(std::string_view path, std::string_view source,
+                                          SurveyOptions options) {
+  rust::File syntax;
+  return survey_source(path, source, syntax, options);
 }
 
 std::expected<void, fsys::IoError> for_each_source(const std::string& root,
@@ -1063,9 +1196,14 @@ std::expected<void, fsys::IoError> for_each_source(const std::string& root,
   return fsys::walk(root, {.skip = rust.skips},
                     [&](const fsys::WalkEntry& entry) -> std::expected<void, fsys::IoError> {
                       if (!rust.reads(entry.name)) return {};
-                      auto source = fsys::read_text(entry.path);
+                      auto source = fsys::read_source(entry);
                       if (!source) return std::unexpected(std::move(source.error()));
-                      visit(entry.relative(), *source);
+                      if (!*source) return {};  // no regular file: no source
+                      if (!text::is_utf8(**source)) {
+                        visit(entry.relative(), std::nullopt);
+                      } else {
+                        visit(entry.relative(), **source);
+                      }
                       return {};
                     });
 }
@@ -1073,12 +1211,16 @@ std::expected<void, fsys::IoError> for_each_source(const std::string& root,
 std::expected<std::vector<SurveyEntry>, fsys::IoError> survey_entries(const std::string& root,
                                                                       SurveyOptions options) {
   std::vector<SurveyEntry> entries;
-  // The records of one survey keep their texts in one arena.
-  SurveyWork work{.texts = std::make_shared<text::Arena>(), .options = options};
-  auto walked = for_each_source(root, [&](std::string path, std::string_view source) {
-    auto file = survey_into(path, source, work);
-    entries.push_back(SurveyEntry{std::move(path), std::move(file)});
-  });
+  // One file's tokens and syntax at a time, their storage reused; the records of the survey
+  // keep their texts in one arena.
+  rust::File syntax;
+  SurveyWork work{.syntax = syntax, .texts = std::make_shared<text::Arena>(), .options = options};
+  auto walked =
+      for_each_source(root, [&](std::string path, std::optional<std::string_view> source) {
+        auto file = source ? survey_into(path, *source, work) : std::nullopt;
+        entries.push_back(SurveyEntry{std::move(path), std::move(file)});
+      });
+  syntax = rust::File();  // its storage is not needed past the walk
   if (!walked) return std::unexpected(walked.error());
   std::stable_sort(entries.begin(), entries.end(),
                    [](const SurveyEntry& a, const SurveyEntry& b) { return a.path < b.path; });

@@ -19,6 +19,10 @@
 #include "keystone.hpp"
 #include "text.hpp"
 
+namespace rust {
+struct File;
+}
+
 namespace dodureriradi {
 
 // ---------------------------------------------------------------------------------------------
@@ -54,11 +58,15 @@ struct SurveyedType {
 
 /// One body-less `mod name;` declaration.
 struct ModDecl {
-  std::string name;
+  std::string name;    // as displayed; a raw identifier keeps its "r#"
   std::string parent;  // enclosing inline modules, outermost first, joined with '/'
-  std::optional<std::string> path_attr;
+  std::optional<std::string> path_attr;  // the first `path` attribute, when it is `path = "..."`
   bool is_pub = false;
   bool is_restricted = false;
+  /// Beside `path_attr`: the value of every `path = "..."` that a `cfg_attr` on the declaration
+  /// would add (nested `cfg_attr`s included), in source order. Each is the file the compiler
+  /// reads when its predicate holds, which cannot be known here.
+  std::vector<std::string> cfg_paths;
   bool operator==(const ModDecl&) const = default;
 };
 
@@ -100,12 +108,19 @@ struct SurveyOptions {
   bool body_text = false;  // each function's body text, besides its digest
 };
 
-/// Walks the tree below `root` and surveys every accepted .rs file; sorted by path.
+/// Walks the tree below `root` and surveys every accepted .rs file; sorted by path. A file that is
+/// not valid UTF-8 is left out as one that does not parse is, and an accepted name that is no
+/// regular file once links are followed (a dangling link, a FIFO, a socket) or that is gone by
+/// the time it is read is passed over. A directory that cannot be listed or a file that cannot
+/// be read fails the survey, with that directory or file as the error's path.
 std::expected<std::vector<SurveyedFile>, fsys::IoError> survey_dir(const std::string& root);
 
 /// Parses one source text and records it under `path`; absent when the text does not parse.
 std::optional<SurveyedFile> survey_source(std::string_view path, std::string_view source,
                                           SurveyOptions options = {});
+/// The same, parsing into `syntax`, whose storage is reused from one file to the next.
+std::optional<SurveyedFile> survey_source(std::string_view path, std::string_view source,
+                                          rust::File& syntax, SurveyOptions options = {});
 
 /// One accepted .rs file of a survey walk: its path, and its record unless it does not parse.
 struct SurveyEntry {
@@ -113,21 +128,23 @@ struct SurveyEntry {
   std::optional<SurveyedFile> file;
 };
 
-/// Called with each accepted .rs file's root-relative path and its UTF-8 text.
-using SourceVisitor = std::function<void(std::string path, std::string_view source)>;
+/// Called with each accepted .rs file's root-relative path and its text, which is none when it is
+/// not valid UTF-8 (it cannot be Rust source).
+using SourceVisitor = std::function<void(std::string path, std::optional<std::string_view> source)>;
 
-/// The walk of the survey: hands every accepted .rs file below `root` to `visit`, in the file
-/// system's order; the first directory that cannot be listed or file that cannot be read (or is
-/// not UTF-8) ends the walk with that error.
+/// The walk of the survey: hands every accepted .rs file below `root` that is a regular file to
+/// `visit`, in the file system's order, passing over the rest as `survey_dir` does; the first
+/// directory that cannot be listed or file that cannot be read ends the walk with that error.
 std::expected<void, fsys::IoError> for_each_source(const std::string& root,
                                                    const SourceVisitor& visit);
 
-/// The walk behind `survey_dir`, keeping the files that do not parse as entries without a record;
-/// sorted by path.
+/// The walk behind `survey_dir`, keeping the files that do not parse (or are not UTF-8) as entries
+/// without a record; sorted by path.
 std::expected<std::vector<SurveyEntry>, fsys::IoError> survey_entries(const std::string& root,
                                                                       SurveyOptions options = {});
 
-/// The eleven fixed replacements of tidying, (text, replacement), in the order they are applied.
+/// The fixed replacements of tidying, (text, replacement), in the order they are applied: each
+/// joins a punctuation mark to its neighbour by removing the space between them.
 inline constexpr std::array<std::pair<std::string_view, std::string_view>, 11> kTidySteps{{
     {" :: ", "::"},
     {" :", ":"},
@@ -244,7 +261,11 @@ Liveness liveness_of(std::string_view name, const SurveyedFile& home,
 // ---------------------------------------------------------------------------------------------
 // Reports, duplication graph, keystone of the code
 
-/// The two reports of `map`; a caller that renders both gives them one liveness index.
+/// The survey's part of the map report: the counts of files, public functions (tests left out)
+/// and types, then the duplication report and the grep-invisible report.
+std::string render_survey(const std::vector<SurveyedFile>& files);
+
+/// The two reports of the survey; a caller that renders both gives them one liveness index.
 std::string render_duplicates(const std::vector<SurveyedFile>& files);
 std::string render_duplicates(const std::vector<SurveyedFile>& files,
                               const LivenessIndex& liveness);

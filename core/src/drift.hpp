@@ -1,5 +1,5 @@
 // The drift check: a declared keystone compared with the keystone derived from the code, module
-// by module, as a list of findings.
+// by module, as a list of findings, and the report that the check verb prints of them.
 #pragma once
 
 #include <cstddef>
@@ -14,7 +14,7 @@
 
 namespace drift {
 
-/// What a finding says; the check verb prints a fixed label for each.
+/// What a finding says; the check report prints a fixed label for each.
 enum class DriftKind : std::uint8_t {
   MissingFile = 0,         // a declared module matches no code module
   Undeclared = 1,          // a code module that no declared module matched
@@ -48,11 +48,30 @@ std::string normalise(std::string_view path);
 
 /// Compares the declared keystone with the code's keystone. Each declared module pairs with the
 /// first code module of the same path, else the first of the same key, else the first whose key
-/// and the declared key are one a '/'-bounded ending of the other.
+/// and the declared key are one a '/'-bounded ending of the other, leaving out the code modules
+/// that some declared module pairs with by path or key.
 DriftReport drift(const keystone::Keystone& declared, const keystone::Keystone& code);
 
 /// The items grouped under their module path (ascending byte order), each list in report order.
 /// The pointers point into `report`.
 std::map<std::string, std::vector<const DriftItem*>> by_module(const DriftReport& report);
+
+/// Whether a finding of `kind` is drift by itself: a declared module without its file, a declared
+/// operation the code does not make public, a declared module without laws. The other kinds are
+/// extras, code that is merely not declared: drift only in a strict check.
+bool is_serious(DriftKind kind);
+
+/// The label the check report prints for `kind`, "declared with no laws".
+std::string_view label(DriftKind kind);
+
+/// Whether the report fails the check: it has a finding, and the check is strict or some finding
+/// is serious.
+bool is_drift(const DriftReport& report, bool strict);
+
+/// The check report: the module counts, then either the no-drift verdict (with the number of
+/// extras, if any) or a count line per kind, the findings under their modules (extras only when
+/// `strict`) and the total. Module paths and operation names have their control characters
+/// escaped.
+std::string render_drift(const DriftReport& report, bool strict);
 
 }  // namespace drift

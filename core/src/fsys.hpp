@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,12 @@ namespace fsys {
 /// "stream did not contain valid UTF-8".
 struct IoError {
   std::string message;
+  /// The file or directory the failure is about, as text (bytes that are not UTF-8 as U+FFFD),
+  /// when it is not the path the caller named: a file or directory met below a walk's root.
+  std::string path = {};
+
+  /// "{path}: {message}", or the message alone when there is no path.
+  std::string text() const;
 };
 
 /// The text of a system error number: the C library's message and " (os error N)".
@@ -45,20 +52,33 @@ std::expected<std::string, IoError> read_file(const std::string& path);
 /// Reads a whole file as UTF-8 text; content that is not valid UTF-8 gives `invalid_utf8()`.
 std::expected<std::string, IoError> read_text(const std::string& path);
 
-/// Writes `content` as the whole file, creating it or truncating it.
+/// Writes all of `content` to the descriptor `fd`, going on after an interrupted or partial
+/// write; 0, or the error number of the write that failed.
+int write_all(int fd, std::string_view content);
+
+/// Replaces the file at `path` with `content`, or leaves it exactly as it was. The content goes to
+/// a new file beside the one it replaces, which is renamed over it once written whole and synced;
+/// on any failure the new file is removed. A symbolic link is followed to the file it names, which
+/// is replaced while the link stays. A replaced file keeps its permissions (and, where the system
+/// allows, its owner); a new one gets those of any created file (0666 less the umask). A path
+/// that names an existing file that is not a regular file (a device such as /dev/null, a FIFO)
+/// is written in place, as it cannot be replaced; one that names a directory fails with EISDIR.
 std::expected<void, IoError> write_file(const std::string& path, std::string_view content);
 
 /// Writes one piece of a file; false once a piece could not be written.
 using PieceWriter = std::function<bool(std::string_view piece)>;
 
-/// Writes the whole file in pieces, creating it or truncating it first: `produce` hands them, in
-/// order, to the writer it is given, and stops when a piece is refused. The first failure ends
-/// the writing and is returned.
+/// The same with the content in pieces: `produce` hands them, in order, to the writer it is given,
+/// and stops when a piece is refused. The first failure ends the writing and is returned, and the
+/// file is then left as it was, as by the write of a whole text.
 std::expected<void, IoError> write_file(const std::string& path,
                                         const std::function<void(const PieceWriter&)>& produce);
 
 /// Whether `path`, following symbolic links, is a directory; false when its status is unknown.
 bool is_directory(const std::string& path);
+
+/// The absolute path of `path` with every symbolic link, "." and ".." resolved; it must exist.
+std::expected<std::string, IoError> real_path(const std::string& path);
 
 /// `dir` joined with `name` by one '/' (no '/' added when `dir` is empty or ends with one).
 std::string join(std::string_view dir, std::string_view name);
@@ -76,11 +96,15 @@ struct WalkRules {
   NameRule skip = nullptr;
   /// Hidden directories are entered like any other.
   bool hidden = false;
-  /// A directory is an entry whose status, through symbolic links, says so, and a link to a
-  /// directory is entered unless that directory is already on the current path (a cycle of
-  /// links). Otherwise a directory is an entry the listing reports as one, and no link is entered.
+  /// A directory is an entry whose status, through symbolic links, says so, and each real
+  /// directory (device and inode) is entered once, so the walk is linear in the real tree however
+  /// links fan in or loop. Links to directories are entered only after everything reached without
+  /// them, so a directory that has a path without links is walked under that path. Otherwise a
+  /// directory is an entry the listing reports as one, and no link is entered.
   bool follow_links = false;
-  /// A directory that cannot be listed is passed over; otherwise its error ends the walk.
+  /// A directory that cannot be listed is passed over; otherwise its error ends the walk (with the
+  /// directory as the error's path, unless it is the root). A directory below the root that is
+  /// gone by the time it is listed is passed over either way.
   bool pass_over_unlistable = false;
   /// A directory is walked whole where its parent's listing names it. Otherwise a directory's
   /// other entries come first, then its subdirectories, the last one found first.
@@ -109,6 +133,12 @@ using WalkVisitor = std::function<std::expected<void, IoError>(const WalkEntry& 
 /// not passed over or of `visit`, ends the walk.
 std::expected<void, IoError> walk(const std::string& root, const WalkRules& rules,
                                   const WalkVisitor& visit);
+
+/// Reads an entry of a walk as a source file, whole and without checking its encoding. None when
+/// the entry is no file to read: not a regular file once symbolic links are followed (a dangling
+/// link, a FIFO, a socket, a device, a directory), or gone since it was listed. Any other failure
+/// carries the entry's path. A FIFO or device is never opened.
+std::expected<std::optional<std::string>, IoError> read_source(const WalkEntry& entry);
 
 // ---------------------------------------------------------------------------------------------
 // Path components, as the platform's path library sees them. The views point into the path, so

@@ -16,8 +16,17 @@ using keystone::Module;
 namespace {
 
 /// Appends `s` made safe inside a DOT double-quoted string; runs without a special character
-/// are copied whole.
+/// are copied whole. A line feed becomes a space; any other control character is written as the
+/// text reports write it, `\u{1b}`, whose backslash is then doubled like any other so that
+/// Graphviz draws the escape instead of reading it (a raw NUL would end Graphviz's string).
 void append_escaped(std::string& out, std::string_view s) {
+  std::string shown;
+  if (text::has_control(s)) {
+    shown = s;
+    std::replace(shown.begin(), shown.end(), '\n', ' ');
+    shown = text::escape_controls(shown);
+    s = shown;
+  }
   std::size_t start = 0;
   for (std::size_t i = 0; i < s.size(); ++i) {
     const char c = s[i];
@@ -209,8 +218,11 @@ std::string to_mermaid_with_fills(const Keystone& keystone, const Fills& fills) 
   // A repeated path takes the identifier of its last occurrence.
   std::unordered_map<std::string_view, std::string> ids;
   for (std::size_t i = 0; i < paths.size(); ++i) ids[paths[i]] = "m" + std::to_string(i);
+  // A label's control characters are shown escaped, `\u{1b}` (Mermaid would keep some raw and
+  // silently drop others), and its double quotes, which would end Mermaid's string, become
+  // apostrophes.
   const auto append_label = [&](std::string& out, std::string_view path) {
-    std::string l = labeller.label(path);
+    std::string l = text::escape_controls(labeller.label(path));
     std::replace(l.begin(), l.end(), '"', '\'');
     out += l;
   };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -502,9 +503,11 @@ std::expected<Survey, fsys::IoError> survey_lexical(const std::string& root, std
   auto walked = fsys::walk(root, {.skip = skip},
                            [&](const fsys::WalkEntry& entry) -> std::expected<void, fsys::IoError> {
                              if (!accept(text::lossy(entry.name))) return {};
-                             auto content = fsys::read_text(entry.path);
+                             auto content = fsys::read_source(entry);
                              if (!content) return std::unexpected(std::move(content.error()));
-                             recognise_lines(*content, entry.relative(), recognise, symbols);
+                             // No regular file, or text that is not UTF-8: no source.
+                             if (!*content || !text::is_utf8(**content)) return {};
+                             recognise_lines(**content, entry.relative(), recognise, symbols);
                              return {};
                            });
   if (!walked) return std::unexpected(std::move(walked.error()));
@@ -761,6 +764,157 @@ std::string to_json(const Survey& old_survey, const Survey& new_survey, const Po
   // Text that is not UTF-8 cannot be written as JSON.
   if (!out.ok()) return {};
   return std::move(out).take();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Text reports
+
+namespace {
+
+using text::escape_controls;
+
+std::string count_column(std::size_t n) { return text::pad_left(std::to_string(n), 4); }
+
+std::string name_column(std::string_view name) {
+  return text::pad_right(escape_controls(name), 28);
+}
+
+template <typename Texts>
+std::string joined(const Texts& items) {
+  std::string out;
+  for (std::size_t i = 0; i < items.size(); ++i) out += (i ? ", " : "") + escape_controls(items[i]);
+  return out;
+}
+
+}  // namespace
+
+std::string render_port(const Survey& old_survey, const Survey& new_survey,
+                        const PortReport& report, bool all) {
+  const std::vector<const PortItem*> exported = report.missing_exported();
+  std::string out;
+  out += "OLD  " + escape_controls(report.old_label) + "  — " +
+         std::to_string(old_survey.symbols.size()) + " symbol(s)\n";
+  out += "NEW  " + escape_controls(report.new_label) + "  — " +
+         std::to_string(new_survey.symbols.size()) + " symbol(s)\n\n";
+  out += count_column(report.missing.size()) + "  not carried over (" +
+         std::to_string(exported.size()) + " of them exported)\n";
+  out += count_column(report.inherited.size()) + "  duplication INHERITED from the original\n";
+  out += count_column(report.introduced.size()) + "  duplication INTRODUCED by the rewrite\n";
+  out += count_column(report.resolved.size()) + "  duplication the rewrite already RESOLVED\n";
+  out += count_column(report.added.size()) + "  new in the port\n\n";
+
+  if (!report.inherited.empty()) {
+    out += "INHERITED — the original hid it in several places and so does the port:\n";
+    for (const PortItem& item : report.inherited) {
+      out += "  " + name_column(item.name) + " " + std::to_string(item.old_files.size()) +
+             " file(s) → " + std::to_string(item.new_files.size()) + " file(s)\n";
+      out += "      now: " + joined(item.new_files) + "\n";
+    }
+    out += "\n";
+  }
+  if (!report.introduced.empty()) {
+    out += "INTRODUCED — the rewrite made these duplicates, the original had one:\n";
+    for (const PortItem& item : report.introduced) {
+      out += "  " + name_column(item.name) + " " + std::to_string(item.new_files.size()) +
+             " file(s): " + joined(item.new_files) + "\n";
+    }
+    out += "\n";
+  }
+  std::vector<const PortItem*> listed;
+  if (all) {
+    for (const PortItem& item : report.missing) listed.push_back(&item);
+  } else {
+    listed = exported;
+  }
+  if (!listed.empty()) {
+    constexpr std::size_t kListed = 40;
+    out += "NOT CARRIED OVER — in the original, no counterpart in the port" +
+           std::string(all ? "" : " (exported only; --all for the rest)") + ":\n";
+    for (std::size_t i = 0; i < listed.size() && i < kListed; ++i) {
+      out += "  " + name_column(listed[i]->name) + " " + joined(listed[i]->old_files) + "\n";
+    }
+    if (listed.size() > kListed) {
+      out += "  … and " + std::to_string(listed.size() - kListed) + " more\n";
+    }
+    out += "\n";
+  }
+  if (!report.resolved.empty()) {
+    constexpr std::size_t kListed = 15;  // the rest is not mentioned
+    out += "RESOLVED — duplication the port already collapsed:\n";
+    for (std::size_t i = 0; i < report.resolved.size() && i < kListed; ++i) {
+      const PortItem& item = report.resolved[i];
+      out += "  " + name_column(item.name) + " " + std::to_string(item.old_files.size()) +
+             " file(s) → 1\n";
+    }
+    out += "\n";
+  }
+  out += "A name match is a heuristic: a rename reads as one loss plus one addition.\n";
+  return out;
+}
+
+std::string render_lexical_map(const Survey& survey, languages::Lang lang,
+                               const std::map<languages::Lang, std::size_t>& census) {
+  std::set<std::string_view> files;
+  std::size_t functions = 0, methods = 0, types = 0;
+  for (const Symbol& symbol : survey.symbols) {
+    files.insert(symbol.file);
+    switch (symbol.kind) {
+      case SymbolKind::Function:
+        ++functions;
+        break;
+      case SymbolKind::Method:
+        ++methods;
+        break;
+      case SymbolKind::Type:
+        ++types;
+        break;
+    }
+  }
+  std::string out = "Lexical survey (" + std::string(languages::of(lang).ext) + ") — " +
+                    std::to_string(files.size()) + " file(s) · " + std::to_string(functions) +
+                    " function(s) · " + std::to_string(methods) + " method(s) · " +
+                    std::to_string(types) + " type(s)\n\n";
+
+  std::string others;
+  for (const auto& [other, count] : census) {
+    if (other == lang) continue;
+    others += (others.empty() ? "" : ", ") + std::to_string(count) + " " +
+              std::string(languages::of(other).ext);
+  }
+  if (!others.empty()) {
+    out += "(also present, not surveyed: " + others + " — run `map` on their subdir" +
+           (census.contains(languages::Lang::Rust) ? ", and .rs gets the AST pass" : "") + ")\n\n";
+  }
+
+  // Names in 2 to 4 files are listed, the most files first (ties by name); names in 5 or more
+  // files, which the sort puts first, are interface conventions, only counted.
+  const Candidates candidates = survey.duplication_candidates();
+  std::vector<Candidates::const_iterator> groups;
+  for (auto it = candidates.begin(); it != candidates.end(); ++it) {
+    if (it->second.size() >= 2) groups.push_back(it);
+  }
+  std::stable_sort(groups.begin(), groups.end(), [](const auto& a, const auto& b) {
+    return a->second.size() > b->second.size();
+  });
+  const auto duplicates = std::partition_point(
+      groups.begin(), groups.end(), [](const auto& group) { return group->second.size() >= 5; });
+  const auto conventions = duplicates - groups.begin();
+
+  if (duplicates == groups.end()) {
+    out += "No duplicated top-level names across files.\n";
+  } else {
+    out += "DUPLICATED NAMES (lexical — same top-level name, " +
+           std::to_string(groups.end() - duplicates) + " group(s); bodies not compared):\n\n";
+    for (auto group = duplicates; group != groups.end(); ++group) {
+      out += "  " + name_column((*group)->first) + " " + joined((*group)->second) + "\n";
+    }
+  }
+  if (conventions > 0) {
+    out += "\n(" + std::to_string(conventions) +
+           " name(s) in 5+ files treated as interface conventions, not copies.)\n";
+  }
+  out += "\nLexical only: names, not bodies — verify before merging anything.\n";
+  return out;
 }
 
 }  // namespace port

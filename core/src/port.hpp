@@ -1,8 +1,10 @@
 // The lexical survey and the port comparison: line recognisers for Go, TypeScript, Zig, Swift,
 // Kotlin and Python, the language-neutral symbol inventory with its one normalisation rule, the
-// comparison of a tree with its rewrite, and that comparison's JSON document.
+// comparison of a tree with its rewrite, and that comparison's JSON document and text report;
+// also the lexical map report, the inventory's own report.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <map>
@@ -110,9 +112,12 @@ using Recogniser = languages::Recogniser;
 
 /// Walks the tree below `root` (symbolic links to directories not entered, hidden directories
 /// and skipped names left out), hands every line of every accepted file to `recognise`, and
-/// returns the sorted inventory; the first I/O failure, a file that is not UTF-8 included, fails
-/// the whole survey. The entry points below take their language's rules from the language
-/// table (languages.hpp).
+/// returns the sorted inventory. A file that is not valid UTF-8 is left out, and an accepted name
+/// that is no regular file once links are followed (a dangling link, a FIFO, a socket) or that is
+/// gone by the time it is read is passed over; the first other I/O failure (a directory that
+/// cannot be listed, a file that cannot be read) fails the whole survey, with that directory or
+/// file as the error's path. The entry points below take their language's rules from the
+/// language table (languages.hpp).
 std::expected<Survey, fsys::IoError> survey_lexical(const std::string& root, std::string_view label,
                                                     fsys::NameRule accept, fsys::NameRule skip,
                                                     Recogniser recognise);
@@ -164,5 +169,23 @@ PortReport compare(const Survey& old_survey, const Survey& new_survey);
 /// The comparison as a pretty JSON document (without a final newline): both labels and symbol
 /// counts, the earlier tree's inventory and the five lists. Empty when it cannot be produced.
 std::string to_json(const Survey& old_survey, const Survey& new_survey, const PortReport& report);
+
+// ---------------------------------------------------------------------------------------------
+// Text reports. Labels, names and files come from the input: their control characters are
+// escaped.
+
+/// The port report: both trees' symbol counts, a summary line per list, then the inherited and
+/// introduced duplication in full, the names not carried over (the exported ones only, unless
+/// `all`; at most 40), the resolved duplication (at most 15) and the closing caution. The names
+/// new in the rewrite are counted, not listed.
+std::string render_port(const Survey& old_survey, const Survey& new_survey,
+                        const PortReport& report, bool all);
+
+/// The lexical map report of `survey`, a tree's inventory in its language `lang`: the counts, the
+/// other languages of `census` (the tree's source files counted per language) left out, and the
+/// names that functions and types carry in 2 to 4 files, the most files first; a name in 5 or more
+/// files is an interface convention, only counted.
+std::string render_lexical_map(const Survey& survey, languages::Lang lang,
+                               const std::map<languages::Lang, std::size_t>& census);
 
 }  // namespace port

@@ -38,14 +38,15 @@ std::vector<Row> render_items(const dodureriradi::SurveyedFile& file);
 /// A surveyed .rs file that no `mod` declaration reaches.
 struct Orphan {
   std::string path;         // as surveyed
-  std::string declaration;  // "mod name;"
+  std::string declaration;  // "mod name;", a keyword written raw ("mod r#type;")
   std::string parent;       // the surveyed file that should hold it; empty when none fits
   bool operator==(const Orphan&) const = default;
 };
 
 /// The target paths named in the [lib], [[bin]], [[test]], [[bench]] and [[example]] sections of
 /// every Cargo.toml under `root`, relative to `root` with '/' separators, in the order found.
-/// Whatever cannot be read is passed over.
+/// Each names the file the build reads: "src/../src/bin.rs" gives "src/bin.rs", and an absolute
+/// path to a file inside `root` is made relative. Whatever cannot be read is passed over.
 std::vector<std::string> manifest_roots(const std::string& root);
 
 /// Whether the file at `path` is a crate root by its name or place: lib.rs, main.rs or build.rs,
@@ -59,7 +60,9 @@ bool root_by_place(std::string_view path);
 std::string mod_dir(std::string_view path, bool manifest_root = false);
 
 /// The surveyed files, in survey order, that are neither a root, nor exempt by name or place, nor
-/// reachable from any surveyed `mod` declaration, each with the declaration to add and where.
+/// reachable from any surveyed `mod` declaration, each with the declaration to add and where. A
+/// declaration reaches the file of its name (a raw identifier without its "r#") or of its path
+/// attribute, and also every path a `cfg_attr` on it names.
 std::vector<Orphan> find_orphans(const std::vector<dodureriradi::SurveyedFile>& files,
                                  const std::vector<std::string>& roots);
 

@@ -7,6 +7,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -140,6 +141,58 @@ std::string pad_left(std::string_view value, std::size_t width) {
   std::string out;
   if (n < width) out.append(width - n, ' ');
   out += value;
+  return out;
+}
+
+namespace {
+
+// The control character that starts at `pos` of UTF-8 text: its length in bytes (0 when none
+// starts there) and its value. U+0080 to U+009F are the two-byte sequences C2 80 to C2 9F.
+std::size_t control_at(std::string_view s, std::size_t pos, char32_t& c) {
+  const auto b = static_cast<unsigned char>(s[pos]);
+  if (b < 0x20 || b == 0x7F) {
+    c = b;
+    return 1;
+  }
+  if (b == 0xC2 && pos + 1 < s.size()) {
+    const auto next = static_cast<unsigned char>(s[pos + 1]);
+    if (next >= 0x80 && next <= 0x9F) {
+      c = next;
+      return 2;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool has_control(std::string_view s) {
+  char32_t c;
+  for (std::size_t pos = 0; pos < s.size(); ++pos) {
+    if (control_at(s, pos, c) != 0) return true;
+  }
+  return false;
+}
+
+std::string escape_controls(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  std::size_t start = 0;
+  for (std::size_t pos = 0; pos < s.size();) {
+    char32_t c;
+    const std::size_t n = control_at(s, pos, c);
+    if (n == 0) {
+      ++pos;
+      continue;
+    }
+    out.append(s.substr(start, pos - start));
+    char escaped[8];
+    std::snprintf(escaped, sizeof escaped, "\\u{%x}", static_cast<unsigned>(c));
+    out += escaped;
+    pos += n;
+    start = pos;
+  }
+  out.append(s.substr(start));
   return out;
 }
 

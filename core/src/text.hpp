@@ -37,6 +37,16 @@ std::string pad_right(std::string_view value, std::size_t width);
 /// Spaces up to `width` scalar values, then `value`; a longer value is returned whole.
 std::string pad_left(std::string_view value, std::size_t width);
 
+/// Whether `text` holds a control character: U+0000 to U+001F or U+007F to U+009F.
+bool has_control(std::string_view text);
+
+/// `text` with every control character (U+0000 to U+001F, U+007F to U+009F) written as Rust
+/// escapes it, `\u{1b}`: lower-case hexadecimal without leading zeros; every other character is
+/// copied unchanged. Text taken from the input (a file name, a signature, a keystone's module
+/// path) goes through it before it enters a report, so that it cannot move the cursor, erase a
+/// line or change colours on the reader's terminal.
+std::string escape_controls(std::string_view text);
+
 /// Every occurrence of `from` replaced by `to`, scanning from the left without overlap.
 std::string replace_all(std::string_view haystack, std::string_view from, std::string_view to);
 

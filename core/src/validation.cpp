@@ -7,6 +7,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "text.hpp"
+
 namespace validation {
 
 std::string KeystoneError::text() const {
@@ -41,6 +43,15 @@ bool looks_internal_path(std::string_view target) {
     if (target.starts_with(prefix)) return true;
   }
   return false;
+}
+
+std::string render_verdict(const keystone::Keystone& keystone) {
+  const std::string modules = std::to_string(keystone.modules.size());
+  if (const auto valid = keystone.validate(); !valid) {
+    // The error names a module by its path, which may hold control characters.
+    return "Map: " + modules + " modules — " + text::escape_controls(valid.error().text()) + "\n";
+  }
+  return "Map: VALID DAG (" + modules + " modules)\n";
 }
 
 namespace {

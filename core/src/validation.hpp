@@ -30,6 +30,10 @@ struct KeystoneError {
   bool operator==(const KeystoneError&) const = default;
 };
 
+/// The verdict line of the map report on a keystone derived from code: "Map: VALID DAG ({n}
+/// modules)", or "Map: {n} modules — " and the first rule it breaks, control characters escaped.
+std::string render_verdict(const keystone::Keystone& keystone);
+
 /// Whether a dependency target names a path inside the project.
 bool looks_internal_path(std::string_view target);
 

@@ -2,10 +2,14 @@
 //
 // It reads the token rules of current Rust, rule for rule, so that token texts come out as the
 // printing rule of token.hpp gives them: the literal forms (and the corner cases of where a
-// number ends), the same spacing of punctuation, doc comments turned into doc attributes. Groups
-// are lexed with an explicit stack, so nesting depth costs heap, never call stack.
+// number ends), the same spacing of punctuation, doc comments turned into doc attributes. The
+// groups being lexed are stacked through their open tokens, so nesting depth costs no call stack.
+// Identifiers are read eight bytes at a time and tagged with the keyword they spell.
 #include "lexer.hpp"
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <cstring>
 #include <limits>
 
@@ -22,6 +26,9 @@ using lex_chars::kHex;
 using lex_chars::kPunct;
 
 constexpr std::size_t kReject = std::numeric_limits<std::size_t>::max();
+// What a reused buffer keeps whatever the size of the text: 256 KB of tokens and of own text.
+constexpr std::size_t kKeptTokens = std::size_t{1} << 14;
+constexpr std::size_t kKeptText = std::size_t{1} << 18;
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 // rustc's rendering of a macro expansion error, read as one literal.
 constexpr std::string_view kErrorLiteral = "(/*ERROR*/)";
@@ -32,12 +39,126 @@ constexpr std::uint8_t kSkipCheck = lex_chars::kSpace | lex_chars::kNonAscii | l
 bool has(int b, std::uint8_t cls) { return b >= 0 && b < 128 && (kAscii[b] & cls) != 0; }
 bool octal(int b) { return b >= '0' && b <= '7'; }
 
+// ---------------------------------------------------------------------------------------------
+// Identifiers a word at a time, and their keywords
+
+constexpr std::uint64_t kOnes = 0x0101010101010101;
+constexpr std::uint64_t kHighBits = kOnes * 0x80;
+
+// The number of leading bytes of `word` (eight bytes of text, the first in the lowest byte) that
+// are ASCII letters, digits or '_', from 0 to 8. Each byte is tested in place: with its high bit
+// cleared, adding a constant below 0x81 never carries into the next byte, so the high bit of a
+// sum tells whether the byte reached a bound.
+constexpr unsigned ident_run(std::uint64_t word) {
+  const std::uint64_t low = word & ~kHighBits;
+  // Per byte, the high bit set when the low seven bits lie in [lo, hi].
+  const auto within = [](std::uint64_t v, unsigned lo, unsigned hi) {
+    return (v + kOnes * (0x80 - lo)) & ~(v + kOnes * (0x7f - hi));
+  };
+  // Setting bit 5 folds the capitals onto the small letters and moves no other byte into them.
+  const std::uint64_t word_bytes =
+      within(low, '0', '9') | within(low | kOnes * 0x20, 'a', 'z') | within(low, '_', '_');
+  const std::uint64_t stops = (~word_bytes | word) & kHighBits;  // non-ASCII bytes stop it too
+  return stops == 0 ? 8 : static_cast<unsigned>(std::countr_zero(stops)) / 8;
+}
+static_assert([] {
+  for (unsigned b = 0; b < 256; ++b) {
+    // Byte b among letters, first or sixth: the run is 8 when b is an identifier character,
+    // else the bytes before it.
+    const bool ident = b < 0x80 && (kAscii[b] & lex_chars::kIdentContinue) != 0;
+    const std::uint64_t letters = kOnes * 'Z';
+    if (ident_run((letters & ~std::uint64_t{0xff}) | b) != (ident ? 8u : 0u)) return false;
+    const std::uint64_t sixth = (letters & ~(std::uint64_t{0xff} << 40)) | std::uint64_t{b} << 40;
+    if (ident_run(sixth) != (ident ? 8u : 5u)) return false;
+  }
+  return true;
+}());
+
+// The keywords' spellings, indexed by Keyword.
+constexpr std::string_view kSpellings[] = {
+    "",
+#define KEYWORD(name, spelling, kind) spelling,
+#include "parser/keywords.def"
+#undef KEYWORD
+};
+
+// A word of at most eight bytes as one number, its first byte lowest, as a load of eight bytes
+// of text gives it once the bytes past the word are cleared.
+constexpr std::uint64_t packed_word(std::string_view s) {
+  std::uint64_t word = 0;
+  for (std::size_t k = 0; k < s.size(); ++k) {
+    word |= std::uint64_t{static_cast<unsigned char>(s[k])} << (8 * k);
+  }
+  return word;
+}
+
+// The keywords by a perfect hash of their packed spellings: (word * multiplier) >> 56 gives each
+// keyword a slot of its own among 256, so a lookup is one multiplication and one comparison. The
+// multiplier is searched for at compile time.
+struct KeywordTable {
+  std::uint64_t multiplier = 0;
+  std::array<std::uint64_t, 256> words{};  // 0 in an empty slot, which no word packs to
+  std::array<Keyword, 256> keywords{};
+
+  constexpr KeywordTable() {
+    std::uint64_t state = 0;
+    for (int attempt = 0; attempt < 1000000; ++attempt) {
+      // splitmix64: well-mixed odd multipliers.
+      state += 0x9E3779B97F4A7C15;
+      std::uint64_t z = state;
+      z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9;
+      z = (z ^ (z >> 27)) * 0x94D049BB133111EB;
+      multiplier = (z ^ (z >> 31)) | 1;
+      if (place()) return;
+    }
+    multiplier = 0;
+  }
+  constexpr bool place() {
+    words.fill(0);
+    keywords.fill(Keyword::None);
+    for (std::size_t k = 1; k < std::size(kSpellings); ++k) {
+      const std::uint64_t word = packed_word(kSpellings[k]);
+      const std::size_t slot = slot_of(word);
+      if (words[slot] != 0) return false;
+      words[slot] = word;
+      keywords[slot] = Keyword(k);
+    }
+    return true;
+  }
+  constexpr std::size_t slot_of(std::uint64_t word) const { return (word * multiplier) >> 56; }
+  constexpr Keyword find(std::uint64_t word) const {
+    const std::size_t slot = slot_of(word);
+    return words[slot] == word ? keywords[slot] : Keyword::None;
+  }
+};
+constexpr KeywordTable kKeywordTable;
+static_assert(kKeywordTable.multiplier != 0, "every keyword has a slot of its own");
+static_assert([] {
+  for (std::size_t k = 1; k < std::size(kSpellings); ++k) {
+    if (kSpellings[k].empty() || kSpellings[k].size() > 8) return false;
+    if (kKeywordTable.find(packed_word(kSpellings[k])) != Keyword(k)) return false;
+  }
+  return kKeywordTable.find(packed_word("selfish")) == Keyword::None;
+}());
+
 class Lexer {
  public:
-  explicit Lexer(std::string_view text)
-      : s_(reinterpret_cast<const unsigned char*>(text.data())), n_(text.size()), text_(text) {}
+  // Lexes `text` into `storage` (emptied, its capacity kept).
+  explicit Lexer(std::string_view text, TokenBuffer::Storage storage = {})
+      : s_(reinterpret_cast<const unsigned char*>(text.data())),
+        n_(text.size()),
+        text_(text),
+        tokens_(std::move(storage.tokens)),
+        synthetic_(std::move(storage.synthetic)) {}
 
-  std::expected<TokenBuffer, LexError> run();
+  // Lexes the whole text; on an error the tokens read so far are dropped.
+  std::expected<void, LexError> run() {
+    auto result = run_tokens();
+    if (!result) tokens_.clear();
+    return result;
+  }
+  // The tokens, once run.
+  TokenBuffer finish() && { return TokenBuffer(text_, std::move(synthetic_), std::move(tokens_)); }
 
   /// The position past the white space and ordinary comments at `i`: it stops at a doc comment
   /// and at a block comment that does not close. Kept inline in the token loop, which runs it
@@ -66,11 +187,40 @@ class Lexer {
     return lex_chars::is_ident_start_uni(char_at(i, len)) ? len : 0;
   }
   bool ident_start_at(std::size_t i) const { return ident_start_length(i) != 0; }
+  // The bytes [i, i + 8) as one number, the first lowest; i + 8 <= n_.
+  std::uint64_t load_word(std::size_t i) const {
+    std::uint64_t word;
+    std::memcpy(&word, s_ + i, sizeof word);
+    if constexpr (std::endian::native == std::endian::big) word = std::byteswap(word);
+    return word;
+  }
   // The end of the XID_Continue characters from `i` on. The ASCII run is read inline; only a
   // non-ASCII character calls out.
   std::size_t ident_rest(std::size_t i) const {
     while (i < n_ && (kAscii[s_[i]] & lex_chars::kIdentContinue) != 0) ++i;
     return i < n_ && s_[i] >= 0x80 ? ident_rest_beyond_ascii(i) : i;
+  }
+  // ident_rest from an ASCII identifier character at `i`, eight bytes at a time while the text
+  // has eight more.
+  std::size_t ident_rest_ascii(std::size_t i) const {
+    while (n_ - i >= 8) {
+      const unsigned run = ident_run(load_word(i));
+      i += run;
+      if (run < 8) return s_[i] < 0x80 ? i : ident_rest_beyond_ascii(i);
+    }
+    return ident_rest(i);
+  }
+  // The keyword the `length` bytes at `begin` spell, if any.
+  Keyword keyword_at(std::size_t begin, std::size_t length) const {
+    if (length > 8) return Keyword::None;
+    std::uint64_t word = 0;
+    if (n_ - begin >= 8) {
+      word = load_word(begin);
+      if (length < 8) word &= (std::uint64_t{1} << (8 * length)) - 1;
+    } else {
+      for (std::size_t k = 0; k < length; ++k) word |= std::uint64_t{s_[begin + k]} << (8 * k);
+    }
+    return kKeywordTable.find(word);
   }
   std::size_t ident_rest_beyond_ascii(std::size_t i) const;
   std::size_t ident_not_raw(std::size_t i) const;
@@ -102,7 +252,8 @@ class Lexer {
   std::size_t float_literal(std::size_t i) const;
   std::size_t int_literal(std::size_t i) const;
 
-  bool punct_follows(std::size_t i) const;
+  // Read after every punctuation character.
+  [[gnu::always_inline]] inline bool punct_follows(std::size_t i) const;
   bool doc_comment(std::size_t i, std::size_t& next);
   std::size_t leaf(std::size_t i);
 
@@ -116,10 +267,21 @@ class Lexer {
     t.flags = flags;
     tokens_.push_back(t);
   }
+  // An identifier, tagged with the keyword it spells unless it is raw.
+  void push_ident(std::size_t begin, std::size_t end, bool raw) {
+    Token t;
+    t.begin = static_cast<std::uint32_t>(begin);
+    t.length = static_cast<std::uint32_t>(end - begin);
+    t.kind = TokenKind::Ident;
+    t.flags = raw ? Token::kRaw : 0;
+    t.keyword = raw ? Keyword::None : keyword_at(begin, end - begin);
+    tokens_.push_back(t);
+  }
   std::size_t push_literal(std::size_t begin, std::size_t end, LitKind kind) {
     if (end != kReject) push(TokenKind::Literal, begin, end - begin, std::uint8_t(kind));
     return end;
   }
+  std::expected<void, LexError> run_tokens();
   LexError error(std::size_t offset, const char* message) const {
     return LexError{static_cast<std::uint32_t>(offset), message};
   }
@@ -146,7 +308,8 @@ std::size_t Lexer::ident_rest_beyond_ascii(std::size_t i) const {
 // An identifier without the raw prefix: XID_Start or '_', then XID_Continue characters.
 std::size_t Lexer::ident_not_raw(std::size_t i) const {
   const std::size_t len = ident_start_length(i);
-  return len == 0 ? kReject : ident_rest(i + len);
+  if (len == 0) return kReject;
+  return s_[i] < 0x80 ? ident_rest_ascii(i) : ident_rest(i + len);
 }
 
 std::size_t Lexer::ident_any(std::size_t i, bool& raw) const {
@@ -495,7 +658,7 @@ std::size_t Lexer::int_literal(std::size_t i) const {
 }
 
 // Whether a punctuation character starts at `i` (the '/' of a comment does not count).
-bool Lexer::punct_follows(std::size_t i) const {
+inline bool Lexer::punct_follows(std::size_t i) const {
   if (!has(at(i), kPunct)) return false;
   return !(s_[i] == '/' && (at(i + 1) == '/' || at(i + 1) == '*'));
 }
@@ -610,8 +773,8 @@ std::size_t Lexer::leaf(std::size_t i) {
       if (has(b, lex_chars::kIdentStart)) {
         // The common identifier: an ASCII start other than the r, b and c of raw identifiers and
         // literal prefixes (their cases above) is an identifier as it stands.
-        e = ident_rest(i + 1);
-        push(TokenKind::Ident, i, e - i, 0);
+        e = ident_rest_ascii(i);
+        push_ident(i, e, false);
         return e;
       }
       break;
@@ -620,8 +783,7 @@ std::size_t Lexer::leaf(std::size_t i) {
   bool raw = false;
   e = ident(i, raw);
   if (e == kReject) return kReject;
-  const std::size_t begin = raw ? i + 2 : i;
-  push(TokenKind::Ident, begin, e - begin, 0, raw ? Token::kRaw : 0);
+  push_ident(raw ? i + 2 : i, e, raw);
   return e;
 }
 
@@ -639,66 +801,114 @@ const char* leaf_error(unsigned char b) {
   }
 }
 
-std::expected<TokenBuffer, LexError> Lexer::run() {
+// What a byte may begin, for the dispatch of the token loop.
+enum class Begins : std::uint8_t {
+  Leaf,    // what leaf() reads: literals, lifetimes, raw identifiers, errors
+  Space,   // white space, or a non-ASCII byte (white space, an identifier or an error)
+  Slash,   // a comment, or the punctuation
+  Word,    // an identifier from an ASCII letter or '_' (but r, b and c)
+  Prefix,  // r, b or c: an identifier, unless a raw identifier or a literal follows
+  Punct,   // punctuation other than '/' and the quote
+  Paren,   // '(', or the error literal
+  Open,    // '[' or '{'
+  Close,   // ')', ']' or '}'
+};
+constexpr std::array<Begins, 256> kBegins = [] {
+  std::array<Begins, 256> t{};
+  for (int c = 0; c < 256; ++c) {
+    if ((kAscii[c] & (lex_chars::kSpace | lex_chars::kNonAscii)) != 0) {
+      t[c] = Begins::Space;
+    } else if ((kAscii[c] & lex_chars::kIdentStart) != 0) {
+      t[c] = c == 'r' || c == 'b' || c == 'c' ? Begins::Prefix : Begins::Word;
+    } else if ((kAscii[c] & kPunct) != 0 && c != '/' && c != '\'') {
+      t[c] = Begins::Punct;
+    }
+  }
+  t['/'] = Begins::Slash;
+  t['('] = Begins::Paren;
+  t['['] = t['{'] = Begins::Open;
+  t[')'] = t[']'] = t['}'] = Begins::Close;
+  return t;
+}();
+
+std::expected<void, LexError> Lexer::run_tokens() {
   if (n_ >= std::numeric_limits<std::uint32_t>::max()) {
     return std::unexpected(error(0, "source text too large"));
   }
-  tokens_.reserve(n_ / 4 + 16);
-  std::vector<std::uint32_t> open;  // indices of the Open tokens of the groups being lexed
+  // Storage kept from a far larger text is given back, so that a buffer reused from file to file
+  // holds about what the file at hand needs rather than what the largest one did.
+  const std::size_t want = n_ / 4 + 16;
+  if (tokens_.capacity() > std::max<std::size_t>(4 * want, kKeptTokens))
+    tokens_ = std::vector<Token>();
+  if (synthetic_.capacity() > std::max<std::size_t>(2 * n_, kKeptText)) synthetic_ = std::string();
+  tokens_.reserve(want);
+  // The Open tokens of the groups being lexed form a stack through their `partner`, which holds
+  // the index of the Open below until the group closes; kNoOpen ends it.
+  constexpr std::uint32_t kNoOpen = std::numeric_limits<std::uint32_t>::max();
+  std::uint32_t open = kNoOpen;
+  const auto delim_of = [](unsigned char b) {
+    return b == '(' || b == ')'   ? Delim::Paren
+           : b == '[' || b == ']' ? Delim::Bracket
+                                  : Delim::Brace;
+  };
   std::size_t i = starts(0, kBom) ? kBom.size() : 0;
-  for (;;) {
-    // Most tokens follow one another directly or after one space: skip the call then.
-    if (i < n_) {
-      const unsigned char b = s_[i];
-      if (b == ' ' && i + 1 < n_ && (kAscii[s_[i + 1]] & kSkipCheck) == 0) {
-        ++i;
-      } else if ((kAscii[b] & kSkipCheck) != 0) {
-        i = skip_whitespace(i);
-      }
-    }
-    if (i < n_ && s_[i] == '/' && doc_comment(i, i)) continue;
-    if (i >= n_) {
-      if (!open.empty())
-        return std::unexpected(error(tokens_[open.back()].begin, "unclosed delimiter"));
-      break;
-    }
+  while (i < n_) {
     const unsigned char b = s_[i];
-    Delim delim = Delim::None;
-    bool opening = false;
-    switch (b) {
-      case '(':
+    switch (kBegins[b]) {
+      case Begins::Prefix: {
+        // Only r", r#, b", b', br, c" and cr may begin something else (see leaf()).
+        const int next = at(i + 1);
+        if (next == '"' || next == '#' || next == '\'' || next == 'r') break;
+        [[fallthrough]];
+      }
+      case Begins::Word: {
+        const std::size_t e = ident_rest_ascii(i);
+        push_ident(i, e, false);
+        i = e;
+        continue;
+      }
+      case Begins::Punct:
+        push(TokenKind::Punct, i, 1, b, punct_follows(i + 1) ? Token::kJoint : 0);
+        ++i;
+        continue;
+      case Begins::Space: {
+        // Most tokens follow one another directly or after one space: skip the call then.
+        if (b == ' ' && i + 1 < n_ && (kAscii[s_[i + 1]] & kSkipCheck) == 0) {
+          ++i;
+          continue;
+        }
+        const std::size_t e = skip_whitespace(i);
+        if (e == i) break;  // a non-ASCII character other than white space
+        i = e;
+        continue;
+      }
+      case Begins::Slash: {
+        // An ordinary comment is skipped, a doc comment becomes its attribute; what remains is
+        // the punctuation or a block comment that does not close.
+        const std::size_t e = skip_whitespace(i);
+        if (e != i) {
+          i = e;
+          continue;
+        }
+        if (doc_comment(i, i)) continue;
+        break;
+      }
+      case Begins::Paren:
         if (starts(i, kErrorLiteral)) break;
-        delim = Delim::Paren;
-        opening = true;
-        break;
-      case '[':
-        delim = Delim::Bracket;
-        opening = true;
-        break;
-      case '{':
-        delim = Delim::Brace;
-        opening = true;
-        break;
-      case ')':
-        delim = Delim::Paren;
-        break;
-      case ']':
-        delim = Delim::Bracket;
-        break;
-      case '}':
-        delim = Delim::Brace;
-        break;
-      default:
-        break;
-    }
-    if (delim != Delim::None) {
-      if (opening) {
-        open.push_back(static_cast<std::uint32_t>(tokens_.size()));
-        push(TokenKind::Open, i, 1, std::uint8_t(delim));
-      } else {
-        if (open.empty()) return std::unexpected(error(i, "unexpected closing delimiter"));
-        const std::uint32_t o = open.back();
-        open.pop_back();
+        [[fallthrough]];
+      case Begins::Open: {
+        const auto o = static_cast<std::uint32_t>(tokens_.size());
+        push(TokenKind::Open, i, 1, std::uint8_t(delim_of(b)));
+        tokens_[o].partner = open;
+        open = o;
+        ++i;
+        continue;
+      }
+      case Begins::Close: {
+        if (open == kNoOpen) return std::unexpected(error(i, "unexpected closing delimiter"));
+        const std::uint32_t o = open;
+        open = tokens_[o].partner;
+        const Delim delim = delim_of(b);
         if (tokens_[o].delim() != delim) {
           return std::unexpected(error(i, "mismatched closing delimiter"));
         }
@@ -706,15 +916,18 @@ std::expected<TokenBuffer, LexError> Lexer::run() {
         push(TokenKind::Close, i, 1, std::uint8_t(delim));
         tokens_[o].partner = c;
         tokens_[c].partner = o;
+        ++i;
+        continue;
       }
-      ++i;
-      continue;
+      case Begins::Leaf:
+        break;
     }
     const std::size_t e = leaf(i);
     if (e == kReject) return std::unexpected(error(i, leaf_error(b)));
     i = e;
   }
-  return TokenBuffer(text_, std::move(synthetic_), std::move(tokens_));
+  if (open != kNoOpen) return std::unexpected(error(tokens_[open].begin, "unclosed delimiter"));
+  return {};
 }
 
 }  // namespace
@@ -730,6 +943,17 @@ std::string_view strip_file_prelude(std::string_view source) {
   return nl == std::string_view::npos ? source.substr(source.size()) : source.substr(nl);
 }
 
-std::expected<TokenBuffer, LexError> lex(std::string_view source) { return Lexer(source).run(); }
+std::expected<void, LexError> lex(std::string_view source, TokenBuffer& out) {
+  Lexer lexer(source, std::move(out).release());
+  auto result = lexer.run();
+  out = std::move(lexer).finish();
+  return result;
+}
+
+std::expected<TokenBuffer, LexError> lex(std::string_view source) {
+  TokenBuffer out;
+  if (auto lexed = lex(source, out); !lexed) return std::unexpected(std::move(lexed.error()));
+  return out;
+}
 
 }  // namespace rust

@@ -27,4 +27,9 @@ std::string_view strip_file_prelude(TemporaryString auto&& source) = delete;
 std::expected<TokenBuffer, LexError> lex(std::string_view source);
 std::expected<TokenBuffer, LexError> lex(TemporaryString auto&& source) = delete;
 
+/// The same, into `out`, whose storage (from an earlier text) is reused: a loop over many files
+/// that keeps one buffer allocates for the largest file only. On an error `out` holds no tokens.
+std::expected<void, LexError> lex(std::string_view source, TokenBuffer& out);
+std::expected<void, LexError> lex(TemporaryString auto&& source, TokenBuffer& out) = delete;
+
 }  // namespace rust

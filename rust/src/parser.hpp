@@ -23,6 +23,12 @@ struct ParseError {
 std::expected<File, ParseError> parse_file(std::string_view source);
 std::expected<File, ParseError> parse_file(TemporaryString auto&& source) = delete;
 
+/// The same, into `file`, whose storage (from an earlier file) is reused: a loop over many files
+/// that keeps one File allocates for the largest file only. On an error `file` holds what the
+/// parse recorded before it failed.
+std::expected<void, ParseError> parse_file(std::string_view source, File& file);
+std::expected<void, ParseError> parse_file(TemporaryString auto&& source, File& file) = delete;
+
 /// A place in a text: its line and its column, both counted from 1; the column counts characters
 /// (a leading byte-order mark is none).
 struct SourcePosition {

@@ -10,12 +10,36 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "utf8.hpp"
 
 namespace rust {
+
+void File::clear() {
+  // A record of a file far larger than most is given back rather than kept for the next.
+  const auto empty = [](auto& records) {
+    constexpr std::size_t kKept = std::size_t{1} << 16;  // bytes
+    if (records.capacity() * sizeof(records[0]) > kKept) {
+      records = std::remove_reference_t<decltype(records)>();
+    } else {
+      records.clear();
+    }
+  };
+  empty(marks);
+  empty(edits);
+  empty(parts);
+  empty(attrs);
+  empty(items);
+  empty(item_lists);
+  empty(use_nodes);
+  empty(use_lists);
+  empty(calls);
+  attr_first = attr_count = root_first = root_count = 0;
+}
 
 std::string File::display(std::uint32_t token) const {
   std::string out;
@@ -147,9 +171,70 @@ bool string_literal_value(std::string_view s, std::string& value) {
 
 namespace {
 
+// Appends to a string through a cursor into its own storage: the string is grown ahead of the
+// writes, so a token's text is a copy of known size rather than an append that checks the
+// capacity, copies through a library call and terminates the string each time. The string takes
+// its final size in finish(). It grows as appends would grow it, so a string reserved for its
+// text keeps its storage.
+class Writer {
+ public:
+  explicit Writer(std::string& out) : out_(out), p_(out.data() + out.size()), end_(p_) {}
+  Writer(const Writer&) = delete;
+  Writer& operator=(const Writer&) = delete;
+
+  // Makes room for `n` bytes.
+  void room(std::size_t n) {
+    if (static_cast<std::size_t>(end_ - p_) < n) grow(n);
+  }
+  // These write into room made before.
+  void put(char c) { *p_++ = c; }
+  void put2(char a, char b) {
+    p_[0] = a;
+    p_[1] = b;
+    p_ += 2;
+  }
+  // The `n` bytes at `text`, of which `readable` may be read: a short text is copied as one move
+  // of 16 bytes where both sides have them.
+  void text(const char* text, std::size_t n, std::size_t readable) {
+    constexpr std::size_t kMove = 16;
+    if (n <= kMove && readable >= kMove && end_ - p_ >= static_cast<std::ptrdiff_t>(kMove)) {
+      std::memcpy(p_, text, kMove);
+    } else {
+      std::memcpy(p_, text, n);
+    }
+    p_ += n;
+  }
+  void text(std::string_view t) {
+    room(t.size());
+    std::memcpy(p_, t.data(), t.size());
+    p_ += t.size();
+  }
+  void finish() { out_.resize(static_cast<std::size_t>(p_ - out_.data())); }
+
+ private:
+  [[gnu::noinline]] void grow(std::size_t n) {
+    const auto used = static_cast<std::size_t>(p_ - out_.data());
+    // The whole capacity while the text fits it, else twice as much, as an append grows it.
+    const std::size_t capacity = out_.capacity();
+    const std::size_t size = used + n <= capacity ? capacity : std::max(2 * capacity, used + n);
+    out_.resize_and_overwrite(size, [](char*, std::size_t count) { return count; });
+    p_ = out_.data() + used;
+    end_ = out_.data() + out_.size();
+  }
+
+  std::string& out_;
+  char* p_;
+  char* end_;
+};
+
 class Printer {
  public:
-  Printer(const File& file, std::string& out) : f_(file), out_(out) {}
+  Printer(const File& file, std::string& out)
+      : f_(file),
+        tokens_(file.tokens.tokens().data()),
+        source_(file.tokens.source()),
+        synthetic_(file.tokens.synthetic()),
+        out_(out) {}
 
   void range(std::uint32_t a, std::uint32_t b) {
     const auto& edits = f_.edits;
@@ -159,14 +244,20 @@ class Printer {
   }
 
   // Prints [a, b) with the edits from `it` on (those before it enclose the range). It runs for
-  // every token of every function body the survey keeps, so everything it calls, down to the
-  // string appends of each token, is inlined into it.
+  // every token of every function body the survey keeps, so everything it calls is inlined into
+  // it, and the tokens up to the next edit are printed in a loop of their own.
   [[gnu::flatten]] void range_from(std::uint32_t a, std::uint32_t b,
                                    std::vector<Edit>::const_iterator it) {
     const auto end = f_.edits.end();
     std::uint32_t i = a;
     while (i < b) {
       while (it != end && it->first < i) ++it;
+      if (it == end || it->first > i) {
+        const std::uint32_t stop = it == end ? b : std::min(b, it->first);
+        do token(i++);
+        while (i < stop);
+        continue;
+      }
       // The enclosing edit comes first; one that reaches past `b` belongs to an outer range. A
       // verbatim token takes no edit but added parentheses.
       auto e = it;
@@ -185,7 +276,7 @@ class Printer {
   }
 
   void token(std::uint32_t i) {
-    const Token& t = f_.tokens[i];
+    const Token& t = tokens_[i];
     switch (t.kind) {
       case TokenKind::Open:
         open(t.delim());
@@ -198,48 +289,57 @@ class Printer {
         const bool joint = (m & kMarkVerbatim) != 0
                                ? t.joint()
                                : ((m & kMarkJoint) != 0 || (t.flags & Token::kLifetime) != 0);
-        const char c = t.punct();
-        emit(std::string_view(&c, 1), true, joint);
+        out_.room(2);
+        space();
+        out_.put(t.punct());
+        first_ = false;
+        prev_joint_ = joint;
         return;
       }
       case TokenKind::Ident:
+      case TokenKind::Literal: {
+        const std::string_view home = t.synthetic() ? synthetic_ : source_;
+        out_.room(t.length + 3);
         space();
-        if (t.raw()) out_ += "r#";
-        out_ += f_.tokens.text(i);
+        if (t.raw()) out_.put2('r', '#');
+        out_.text(home.data() + t.begin, t.length, home.size() - t.begin);
         first_ = false;
         prev_joint_ = false;
         return;
-      case TokenKind::Literal:
-        emit(f_.tokens.text(i), false, false);
-        return;
+      }
     }
   }
 
   void emit(std::string_view text, bool is_punct, bool joint) {
+    out_.room(1);
     space();
-    out_ += text;
+    out_.text(text);
     first_ = false;
     prev_joint_ = is_punct && joint;
   }
 
   void open(Delim d) {
+    out_.room(3);
     space();
-    out_ += open_char(d);
-    if (d == Delim::Brace) out_ += ' ';
+    out_.put(open_char(d)[0]);
+    if (d == Delim::Brace) out_.put(' ');
     first_ = true;
     prev_joint_ = false;
   }
 
   void close(Delim d) {
-    if (d == Delim::Brace && !first_) out_ += ' ';
-    out_ += close_char(d);
+    out_.room(2);
+    if (d == Delim::Brace && !first_) out_.put(' ');
+    out_.put(close_char(d)[0]);
     first_ = false;
     prev_joint_ = false;
   }
 
+  void finish() { out_.finish(); }
+
  private:
   void space() {
-    if (!first_ && !prev_joint_) out_ += ' ';
+    if (!first_ && !prev_joint_) out_.put(' ');
   }
 
   // The decimal form of a tuple index (the parser checked that it has a value).
@@ -302,7 +402,10 @@ class Printer {
   }
 
   const File& f_;
-  std::string& out_;
+  const Token* tokens_;
+  std::string_view source_;
+  std::string_view synthetic_;
+  Writer out_;
   bool first_ = true;
   bool prev_joint_ = false;
 };
@@ -312,6 +415,7 @@ class Printer {
 void print_syntax(const File& file, TokenRange range, std::string& out) {
   Printer p(file, out);
   p.range(range.first, range.last);
+  p.finish();
 }
 
 void print_body(const File& file, const Item& fn, std::string& out) {
@@ -319,6 +423,7 @@ void print_body(const File& file, const Item& fn, std::string& out) {
   p.open(Delim::Brace);
   p.range(fn.body_stmts, fn.body_close);
   p.close(Delim::Brace);
+  p.finish();
 }
 
 }  // namespace rust

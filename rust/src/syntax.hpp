@@ -170,6 +170,10 @@ struct File {
   std::uint32_t root_first = 0;
   std::uint32_t root_count = 0;
 
+  /// Empties every record read from the tokens, keeping the storage of each for the next file
+  /// parsed into this one (lexing into `tokens` reuses theirs).
+  void clear();
+
   /// The text of a token as displayed: an identifier with its "r#" when raw.
   std::string display(std::uint32_t token) const;
 

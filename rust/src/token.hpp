@@ -15,6 +15,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "keyword.hpp"
+
 namespace rust {
 
 /// A temporary string. A function that keeps or returns a view into its text refuses one (its
@@ -68,6 +70,8 @@ struct Token {
   TokenKind kind = TokenKind::Punct;
   std::uint8_t detail = 0;  // Punct: the character; Open/Close: Delim; Literal: LitKind
   std::uint8_t flags = 0;
+  // Ident: the keyword it spells, read with the identifier (None when raw); None for the others.
+  Keyword keyword = Keyword::None;
 
   bool joint() const { return (flags & kJoint) != 0; }
   bool raw() const { return (flags & kRaw) != 0; }
@@ -92,6 +96,21 @@ class TokenBuffer {
   std::span<const Token> tokens() const&& = delete;
   const Token& operator[](std::uint32_t i) const { return tokens_[i]; }
   std::uint32_t size() const { return static_cast<std::uint32_t>(tokens_.size()); }
+
+  /// The storage of a buffer: its tokens and its own text.
+  struct Storage {
+    std::string synthetic;
+    std::vector<Token> tokens;
+  };
+  /// Hands the buffer's storage over, emptied but with its capacity kept, and leaves the buffer
+  /// empty: the lexer refills it with the tokens of another text, so that lexing many files one
+  /// after another into one buffer allocates for the largest only.
+  Storage release() && {
+    source_ = {};
+    synthetic_.clear();
+    tokens_.clear();
+    return Storage{std::move(synthetic_), std::move(tokens_)};
+  }
 
   /// The text of token `i`: an identifier's name (without "r#"), a literal as written, a
   /// punctuation or delimiter character.

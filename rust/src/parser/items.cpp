@@ -238,7 +238,7 @@ bool Parser::item_by_keyword(Item& it) {
     return visibility(it.vis) && fn_item(it);
   }
   if (!inside(keyword)) return fail_at(keyword, Expected::Item);
-  switch (keywords_[keyword]) {
+  switch (keyword_at(keyword)) {
     case Keyword::Extern:
       return extern_item(it, keyword, inherited);
     case Keyword::Use:
@@ -713,15 +713,18 @@ bool Parser::impl_item(std::uint32_t begin, const Snapshot& snap) {
     end_item(it, begin, snap);
     return true;
   }
-  if (is_keyword(ahead, Keyword::Const)) {
-    pos_ = ahead + 1;
-    bool value = false, extras = false;
-    if (!const_rest(value, extras)) return false;
-    if (!value || extras) keep_verbatim(begin, snap);
-    return true;
-  }
-  if (is_keyword(ahead, Keyword::Type)) {
-    pos_ = ahead + 1;
+  if (is_keyword(ahead, Keyword::Const) || is_keyword(ahead, Keyword::Type)) {
+    // An associated constant or type keeps no record of its visibility, but the visibility is
+    // read all the same: the path of a `pub(in path)` is checked and its `::` printed joined.
+    Visibility vis;
+    if (!visibility(vis)) return false;
+    pos_ = ahead + 1;  // past `default` and the keyword
+    if (is_keyword(ahead, Keyword::Const)) {
+      bool value = false, extras = false;
+      if (!const_rest(value, extras)) return false;
+      if (!value || extras) keep_verbatim(begin, snap);
+      return true;
+    }
     AliasShape alias;
     if (!type_alias_rest(AliasWhere::AfterValue, alias)) return false;
     if (alias.colon || !alias.value) keep_verbatim(begin, snap);

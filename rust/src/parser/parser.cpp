@@ -1,4 +1,4 @@
-// The parser's entry: a whole Rust file into the records of syntax.hpp, and the keyword lookup.
+// The parser's entry: a whole Rust file into the records of syntax.hpp.
 //
 // Which files parse and how they split into items decide what the survey sees, so the grammar is
 // current Rust's, rule for rule: where a struct literal may stand, how operators bind, which
@@ -8,77 +8,15 @@
 // the survey walks. Of an expression it keeps the shape only until the outermost expression is
 // read, to find where printing adds parentheses (parens.hpp).
 #include <algorithm>
-#include <array>
 #include <string>
 
 #include "lexer.hpp"
 #include "state.hpp"
 
 namespace rust::parser {
-namespace {
-
-// A word of at most eight bytes as one number, its bytes in order: two words of the same length
-// are equal when their numbers are.
-constexpr std::uint64_t packed_word(std::string_view s) {
-  std::uint64_t word = 0;
-  for (const char c : s) word = word << 8 | static_cast<unsigned char>(c);
-  return word;
-}
-
-// The keywords in byte order of their spelling, and for each first byte the run of them that
-// starts with it and the lengths they have: a lookup compares a word with the few keywords of
-// its first letter, and only when one of them is as long as the word; it compares the packed
-// spellings, a single comparison each.
-struct KeywordLookup {
-  std::array<Keyword, kKeywordCount - 1> sorted{};
-  std::array<std::uint64_t, kKeywordCount - 1> packed{};  // packed_word of each sorted spelling
-  std::uint8_t first[128] = {};
-  std::uint8_t count[128] = {};
-  std::uint32_t lengths[128] = {};  // bit n set: a keyword of n bytes begins with this byte
-  std::size_t longest = 0;
-
-  constexpr KeywordLookup() {
-    for (std::size_t k = 1; k < kKeywordCount; ++k) sorted[k - 1] = Keyword(k);
-    std::sort(sorted.begin(), sorted.end(), [](Keyword a, Keyword b) {
-      return kKeywords[std::size_t(a)].spelling < kKeywords[std::size_t(b)].spelling;
-    });
-    for (std::uint8_t i = 0; i < sorted.size(); ++i) {
-      const std::string_view s = kKeywords[std::size_t(sorted[i])].spelling;
-      const auto c = static_cast<unsigned char>(s[0]);
-      if (count[c] == 0) first[c] = i;
-      ++count[c];
-      lengths[c] |= std::uint32_t{1} << s.size();
-      packed[i] = packed_word(s);
-      longest = std::max(longest, s.size());
-    }
-  }
-};
-constexpr KeywordLookup kKeywordLookup;
-static_assert(kKeywordLookup.longest <= 8, "a keyword's spelling packs into one 64-bit word");
-
-Keyword keyword_of(std::string_view s) {
-  if (s.empty() || s.size() > kKeywordLookup.longest) return Keyword::None;
-  const auto c = static_cast<unsigned char>(s[0]);
-  if (c >= 128 || ((kKeywordLookup.lengths[c] >> s.size()) & 1) == 0) return Keyword::None;
-  const std::uint64_t word = packed_word(s);
-  const std::uint8_t first = kKeywordLookup.first[c];
-  for (std::uint8_t i = first; i < first + kKeywordLookup.count[c]; ++i) {
-    const Keyword k = kKeywordLookup.sorted[i];
-    if (kKeywordLookup.packed[i] == word && kKeywords[std::size_t(k)].spelling.size() == s.size())
-      return k;
-  }
-  return Keyword::None;
-}
-
-}  // namespace
 
 Parser::Parser(File& file)
     : file_(file), tokens_(file.tokens.tokens().data()), token_count_(file.tokens.size()) {
-  keywords_.resize(token_count_, Keyword::None);
-  for (std::uint32_t i = 0; i < token_count_; ++i) {
-    if (tokens_[i].kind == TokenKind::Ident && !tokens_[i].raw())
-      keywords_[i] = keyword_of(text(i));
-  }
   file_.marks.assign(token_count_, 0);
 }
 
@@ -140,77 +78,23 @@ void Parser::close_list(std::size_t base, std::uint32_t& first, std::uint32_t& c
 
 namespace {
 
-// The message of a failure: what was expected, or why what was there is refused.
+// The message of each failure, indexed by Expected.
+constexpr std::string_view kFailureTexts[] = {
+#define FAILURE(name, text) text,
+#include "failures.def"
+#undef FAILURE
+};
+
+// The message of a failure: what was expected, or why what was there is refused; the spelling of
+// an expected token stands in for the `{}` of its text.
 std::string message(const Failure& failure) {
-  switch (failure.expected) {
-    case Expected::Nothing:
-      return "syntax error";
-    case Expected::Token:
-      return "expected `" + std::string(failure.spelling) + "`";
-    case Expected::Group:
-      return "expected `(`, `[` or `{`";
-    case Expected::Item:
-      return "expected an item";
-    case Expected::Type:
-      return "expected a type";
-    case Expected::Expression:
-      return "expected an expression";
-    case Expected::Pattern:
-      return "expected a pattern";
-    case Expected::Path:
-      return "expected a path";
-    case Expected::Identifier:
-      return "expected an identifier";
-    case Expected::Lifetime:
-      return "expected a lifetime";
-    case Expected::TraitBound:
-      return "expected a trait bound";
-    case Expected::GenericParameter:
-      return "expected a generic parameter";
-    case Expected::ConstArgument:
-      return "expected a constant";
-    case Expected::TupleIndex:
-      return "invalid tuple index";
-    case Expected::FieldName:
-      return "expected a field name";
-    case Expected::ConstOrMut:
-      return "expected `const` or `mut`";
-    case Expected::LoopOrBlock:
-      return "expected a loop or a block";
-    case Expected::RangeEnd:
-      return "expected the end of the range";
-    case Expected::ChainedComparison:
-      return "comparison operators cannot be chained";
-    case Expected::CastBeforePostfix:
-      return "a cast needs parentheses before `.`, `?`, `(` or `[`";
-    case Expected::TooDeep:
-      return "nesting too deep";
-    case Expected::CaptureNotAllowed:
-      return "`use<..>` is not allowed here";
-    case Expected::ConstBoundNotAllowed:
-      return "a const bound is not allowed here";
-    case Expected::BinderOnMaybeBound:
-      return "a `?` bound cannot have `for<..>`";
-    case Expected::SelfNotFirst:
-      return "`self` must be the first parameter";
-    case Expected::LabelAfterBreak:
-      return "a labelled expression after `break` needs parentheses";
-    case Expected::VisibilityNotAllowed:
-      return "a visibility is not allowed here";
-    case Expected::ObsoleteRange:
-      return "`...` is not a range operator here; `..=` is";
-    case Expected::GenericsAfterWhere:
-      return "generic parameters are not allowed after `where`";
-    case Expected::UnderscoreInBinder:
-      return "`for<..>` cannot declare `_`";
-    case Expected::AttributesBeforeRange:
-      return "attributes are not allowed before a range without a start";
-    case Expected::OpenRangeInSlice:
-      return "a range pattern missing an end needs parentheses in a slice";
-    case Expected::NegativeInherentImpl:
-      return "an impl without a trait cannot be negative";
-  }
-  return "syntax error";
+  const std::string_view text = kFailureTexts[static_cast<std::size_t>(failure.expected)];
+  const std::size_t hole = text.find("{}");
+  if (hole == text.npos) return std::string(text);
+  std::string out(text.substr(0, hole));
+  out += failure.spelling;
+  out += text.substr(hole + 2);
+  return out;
 }
 
 // The byte offset in the lexed text of token `token`, or the text's end past the last token. The
@@ -242,26 +126,41 @@ SourcePosition source_position(std::string_view text, std::uint32_t offset) {
   return at;
 }
 
-std::expected<File, ParseError> parse_file(std::string_view source) {
+std::expected<void, ParseError> parse_file(std::string_view source, File& file) {
   const std::string_view lexed_text = strip_file_prelude(source);
   const auto prelude = static_cast<std::uint32_t>(lexed_text.data() - source.data());
-  auto lexed = lex(lexed_text);
-  if (!lexed) {
+  file.clear();
+  if (auto lexed = lex(lexed_text, file.tokens); !lexed) {
     return std::unexpected(ParseError{prelude + lexed.error().offset, lexed.error().message});
   }
-  File file;
-  file.tokens = std::move(*lexed);
   parser::Parser parser(file);
   if (!parser.parse()) {
     const parser::Failure failure = parser.failure();
     return std::unexpected(ParseError{prelude + parser::offset_of(file.tokens, failure.token),
                                       parser::message(failure)});
   }
-  std::stable_sort(file.edits.begin(), file.edits.end(), [](const Edit& a, const Edit& b) {
+  // Both are mostly recorded in order already; a stable sort of a sorted range would change
+  // nothing but still allocate its buffer.
+  const auto by_first = [](const Edit& a, const Edit& b) {
     return a.first != b.first ? a.first < b.first : a.last > b.last;
-  });
-  std::stable_sort(file.calls.begin(), file.calls.end(),
-                   [](const CallSite& a, const CallSite& b) { return a.position < b.position; });
+  };
+  if (!std::is_sorted(file.edits.begin(), file.edits.end(), by_first)) {
+    std::stable_sort(file.edits.begin(), file.edits.end(), by_first);
+  }
+  const auto by_position = [](const CallSite& a, const CallSite& b) {
+    return a.position < b.position;
+  };
+  if (!std::is_sorted(file.calls.begin(), file.calls.end(), by_position)) {
+    std::stable_sort(file.calls.begin(), file.calls.end(), by_position);
+  }
+  return {};
+}
+
+std::expected<File, ParseError> parse_file(std::string_view source) {
+  File file;
+  if (auto parsed = parse_file(source, file); !parsed) {
+    return std::unexpected(std::move(parsed.error()));
+  }
   return file;
 }
 

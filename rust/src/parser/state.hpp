@@ -32,7 +32,7 @@
 // The grammar, one file per construct: attributes.cpp; paths.cpp (paths, generic arguments);
 // generics_and_bounds.cpp (generic parameters, where clauses, bounds); types.cpp; items.cpp
 // (items, visibility, functions, use trees); statements.cpp (blocks, statements);
-// expressions.cpp; patterns.cpp. parser.cpp holds the entry and the keyword lookup.
+// expressions.cpp; patterns.cpp. parser.cpp holds the entry.
 #pragma once
 
 #include <algorithm>
@@ -47,21 +47,26 @@
 #include "parser.hpp"
 #include "syntax.hpp"
 
-namespace rust::parser {
 // The grammar files are compiled as one unit (see rust/CMakeLists.txt), so the parser keeps
 // internal linkage: the compiler inlines its small and single-use functions as it would within
-// one file.
-namespace {
+// one file (with external linkage the parser is some 3% slower). Each file also compiles on its
+// own, for editors and clang-tidy (the parser-files target defines QK_PARSER_FILE_ALONE): then
+// the files share the parser through a named namespace, whose functions may be defined in
+// another file without a warning.
+#ifdef QK_PARSER_FILE_ALONE
+#define QK_PARSER_NAMESPACE alone
+#else
+#define QK_PARSER_NAMESPACE
+#endif
+
+namespace rust::parser {
+inline namespace QK_PARSER_NAMESPACE {
 
 // ---------------------------------------------------------------------------------------------
 // Keywords
 
-enum class Keyword : std::uint8_t {
-  None,  // not a keyword (or a raw identifier)
-#define KEYWORD(name, spelling, kind) name,
-#include "keywords.def"
-#undef KEYWORD
-};
+// The lexer tags each identifier with the keyword it spells (token.hpp).
+using rust::Keyword;
 
 enum class KeywordClass : std::uint8_t { Reserved, Contextual };
 
@@ -194,42 +199,12 @@ enum class PatternShape : std::uint8_t { Other, Range, OpenRange };
 // ---------------------------------------------------------------------------------------------
 // Failures
 
-// What the parser expected where it stopped, or why it refused what it found there.
+// What the parser expected where it stopped, or why it refused what it found there; the names and
+// their messages are the lines of failures.def.
 enum class Expected : std::uint8_t {
-  Nothing,  // no failure recorded
-  Token,    // the token spelled Failure::spelling: `;`, `::`, `fn`, the current group's `)`
-  Group,    // a delimited group, a macro's input
-  Item,
-  Type,
-  Expression,
-  Pattern,
-  Path,
-  Identifier,
-  Lifetime,
-  TraitBound,
-  GenericParameter,
-  ConstArgument,
-  TupleIndex,
-  FieldName,
-  ConstOrMut,
-  LoopOrBlock,
-  RangeEnd,
-  // Refusals of what is there.
-  ChainedComparison,
-  CastBeforePostfix,
-  TooDeep,
-  CaptureNotAllowed,
-  ConstBoundNotAllowed,
-  BinderOnMaybeBound,
-  SelfNotFirst,
-  LabelAfterBreak,
-  VisibilityNotAllowed,
-  ObsoleteRange,
-  GenericsAfterWhere,
-  UnderscoreInBinder,
-  AttributesBeforeRange,
-  OpenRangeInSlice,
-  NegativeInherentImpl,
+#define FAILURE(name, text) name,
+#include "failures.def"
+#undef FAILURE
 };
 
 // Where and why the parse failed: the furthest token it reached, and what it expected there.
@@ -315,9 +290,11 @@ class Parser {
            (tokens_[i].lit() == LitKind::Str || tokens_[i].lit() == LitKind::RawStr);
   }
 
-  bool is_keyword(std::uint32_t i, Keyword k) const { return inside(i) && keywords_[i] == k; }
+  // The keyword the token at `i` spells (Keyword::None for any token but an identifier).
+  Keyword keyword_at(std::uint32_t i) const { return tokens_[i].keyword; }
+  bool is_keyword(std::uint32_t i, Keyword k) const { return inside(i) && keyword_at(i) == k; }
   bool is_keyword_in(std::uint32_t i, KeywordSet set) const {
-    return inside(i) && set.contains(keywords_[i]);
+    return inside(i) && set.contains(keyword_at(i));
   }
   // Any identifier token, keywords included.
   bool is_ident_or_keyword(std::uint32_t i) const {
@@ -325,7 +302,7 @@ class Parser {
   }
   // An identifier that is not a reserved word (raw identifiers always are identifiers).
   bool is_ident(std::uint32_t i) const {
-    return is_ident_or_keyword(i) && !kReservedKeywords.contains(keywords_[i]);
+    return is_ident_or_keyword(i) && !kReservedKeywords.contains(keyword_at(i));
   }
   // A name that may also be `_` (a constant, a parameter, a rename in `use` or `extern crate`).
   bool is_ident_or_underscore(std::uint32_t i) const {
@@ -881,11 +858,10 @@ class Parser {
   File& file_;
   const Token* tokens_;
   std::uint32_t token_count_;
-  std::vector<Keyword> keywords_;  // per token: the keyword it is, or Keyword::None
-  std::uint32_t pos_ = 0;          // the cursor
-  std::uint32_t end_ = 0;          // the closing token of the current group, or token_count_
-  int depth_ = 0;                  // nesting depth, see Nest
-  bool recording_ = true;          // items and their attributes are recorded, see unrecorded()
+  std::uint32_t pos_ = 0;  // the cursor
+  std::uint32_t end_ = 0;  // the closing token of the current group, or token_count_
+  int depth_ = 0;          // nesting depth, see Nest
+  bool recording_ = true;  // items and their attributes are recorded, see unrecorded()
   // Stacks shared by the readers of nested lists.
   std::vector<std::uint32_t> item_stack_;    // items of the item lists being read
   std::vector<std::uint32_t> use_stack_;     // children of the use groups being read
@@ -903,5 +879,5 @@ class Parser {
   Failure failure_;                    // see fail()
 };
 
-}  // namespace
+}  // namespace QK_PARSER_NAMESPACE
 }  // namespace rust::parser

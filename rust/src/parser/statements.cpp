@@ -48,7 +48,7 @@ inline bool Parser::starts_block_item(std::uint32_t i) const {
   if (!inside(i)) return false;
   const std::uint32_t n1 = end_of_token_tree(i);
   if (is_keyword_in(i, kItemKeywords)) return true;
-  switch (keywords_[i]) {
+  switch (keyword_at(i)) {
     case Keyword::Crate:
       return !is_op(n1, "::");
     case Keyword::Static:

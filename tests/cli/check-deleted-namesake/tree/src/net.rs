@@ -1,0 +1,4 @@
+pub mod util;
+
+#[test]
+fn connects() {}

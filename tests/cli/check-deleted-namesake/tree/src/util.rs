@@ -1,0 +1,4 @@
+pub fn helper() {}
+
+#[test]
+fn helps() {}

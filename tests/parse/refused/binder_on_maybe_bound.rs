@@ -1,0 +1,1 @@
+fn f<T: for<'a> ?Sized>() {}

@@ -1,0 +1,1 @@
+struct S<const N: usize = -x>;

@@ -1,0 +1,3 @@
+impl X {
+    pub(in a::) const C: u8 = 1;
+}

@@ -1,0 +1,1 @@
+fn f<'a>() where 'a: T {}
