@@ -646,9 +646,13 @@ inline Finding check_survey(std::string_view data) {
   if (dodureriradi::survey_source("src/f.rs", data, {.body_text = true}) != file)
     return "two surveys of one text differ";
   if (!file) return {};
-  // A survey that keeps no body texts records the same otherwise.
+  // A survey that keeps no body texts records the same otherwise, but digests only the bodies
+  // that are compared: those of free functions outside tests.
   std::optional<dodureriradi::SurveyedFile> without_texts = file;
-  for (auto& fn : without_texts->fns) fn.body_text = {};
+  for (auto& fn : without_texts->fns) {
+    fn.body_text = {};
+    if (fn.is_test || fn.is_method) fn.body.reset();
+  }
   if (dodureriradi::survey_source("src/f.rs", data) != without_texts) {
     return "a survey without body texts records something else";
   }

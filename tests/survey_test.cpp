@@ -579,6 +579,22 @@ TEST(SurveySource, CallsFollowFunctionsInOrder) {
             (std::vector<RawCall>{{"x", false, false}, {"y", false, true}, {"z", false, false}}));
 }
 
+// Only the bodies the verbs compare, those of free functions outside tests, are digested, unless
+// the texts are asked for: then every body is kept, with its digest.
+TEST(SurveySource, DigestsTheBodiesThatAreCompared) {
+  const std::string_view source =
+      "fn free() { 1 } struct S; impl S { fn method(&self) { 2 } } #[test] fn check() { 3 }";
+  const auto plain = dodureriradi::survey_source("src/lib.rs", source);
+  ASSERT_TRUE(plain && plain->fns.size() == 3u);
+  EXPECT_EQ(plain->fns[0].body, text::digest("{ 1 }"));
+  EXPECT_EQ(plain->fns[1].body, std::nullopt);
+  EXPECT_EQ(plain->fns[2].body, std::nullopt);
+  const SurveyedFile kept = survey(source);
+  ASSERT_EQ(kept.fns.size(), 3u);
+  for (const SurveyedFn& fn : kept.fns) EXPECT_EQ(fn.body, text::digest(fn.body_text)) << fn.name;
+  EXPECT_EQ(kept.fns[1].body_text, "{ 2 }");
+}
+
 // The worked texts of a signature, a body, a visibility, a use tree and a cfg attribute.
 TEST(SurveySource, TokenTextOfRecords) {
   struct Row {

@@ -1057,17 +1057,20 @@ void record_fn(Recorder& r, const rust::Item& item, bool in_test, bool is_method
   if (test_attr) file.tests.push_back(fn.name);
   fn.signature = r.keep(tidy(r.print(item.signature)));
   fn.vis = vis_string(r, item.vis);
-  // Only the body's digest is compared; its text is kept when asked for.
-  std::string& body = r.work.printed;
-  body.clear();
-  rust::print_body(syntax, item, body);
-  fn.body = text::digest(body);
-  if (r.work.options.body_text) fn.body_text = r.keep(body);
   fn.cfg = cfg_predicate(r, attrs);
   fn.is_pub = item.vis.kind == rust::VisKind::Public;
   fn.exposed = item.vis.kind != rust::VisKind::Inherited || fn.name == "main";
   fn.is_test = in_test || test_attr;
   fn.is_method = is_method;
+  // A body is only ever compared, and only for a free function outside tests: the others are
+  // printed only when the texts are asked for.
+  if (r.work.options.body_text || (!fn.is_test && !fn.is_method)) {
+    std::string& body = r.work.printed;
+    body.clear();
+    rust::print_body(syntax, item, body);
+    fn.body = text::digest(body);
+    if (r.work.options.body_text) fn.body_text = r.keep(body);
+  }
   CallCollector collector{r, fn.is_test};
   collector.visit_block(syntax, item);
   r.work.fns.push_back(fn);

@@ -37,8 +37,11 @@ struct SurveyedFn {
   std::string_view name;       // as displayed; a raw identifier keeps its "r#"
   std::string_view signature;  // tidied token text: fn f(a: u32) -> String
   std::string_view vis;        // "pub", a restricted form such as "pub(crate)", or empty
-  text::Digest body;           // of the token text of the block, braces included, untidied
-  std::string_view body_text;  // that text, kept only by a survey asked to (`SurveyOptions`)
+  // The digest of the token text of the block, braces included, untidied. Only the bodies of
+  // free functions outside tests are ever compared (`find_conflicts`), so a survey digests only
+  // those, unless it was asked for the texts (`SurveyOptions`).
+  std::optional<text::Digest> body;
+  std::string_view body_text;  // the text itself, kept only by a survey asked to
   std::optional<std::string_view> cfg;
   bool is_pub = false;     // visibility exactly `pub`
   bool exposed = false;    // visibility not private, or named main
@@ -105,7 +108,7 @@ struct SurveyedFile {
 
 /// What a survey keeps besides what the verbs read.
 struct SurveyOptions {
-  bool body_text = false;  // each function's body text, besides its digest
+  bool body_text = false;  // every function's body text, besides its digest
 };
 
 /// Walks the tree below `root` and surveys every accepted .rs file; sorted by path. A file that is
@@ -188,7 +191,7 @@ std::string_view label(Liveness liveness);
 struct ConflictSite {
   std::string_view path;
   std::string_view signature;
-  text::Digest body;
+  std::optional<text::Digest> body;
   std::optional<std::string_view> cfg;
   bool is_pub = false;
   Liveness liveness = Liveness::NoCallers;
