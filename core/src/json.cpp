@@ -1,14 +1,44 @@
 #include "json.hpp"
 
+#include <cstdint>
+#include <cstring>
+
 #include "text.hpp"
 
 namespace json {
 
+namespace {
+
+// Whether one of the eight bytes of `word` may need an escape: a byte below 0x20, '"' or '\'.
+// (Each test flags a word holding such a byte; a flagged word is then read byte by byte.)
+bool may_need_escape(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  constexpr std::uint64_t kHighs = 0x8080808080808080;
+  const auto has_below = [&](std::uint64_t w, std::uint64_t n) { return (w - kOnes * n) & ~w; };
+  const std::uint64_t quote = word ^ (kOnes * '"');
+  const std::uint64_t backslash = word ^ (kOnes * '\\');
+  return ((has_below(word, 0x20) | has_below(quote, 1) | has_below(backslash, 1)) & kHighs) != 0;
+}
+
+}  // namespace
+
 void quote(std::string_view s, std::string& out) {
   static constexpr char kHex[] = "0123456789abcdef";
   out += '"';
-  std::size_t run = 0;  // start of the characters not yet written, which need no escape
+  std::size_t run = 0;      // start of the characters not yet written, which need no escape
+  std::size_t checked = 0;  // bytes before it are read byte by byte only within a flagged word
   for (std::size_t i = 0; i < s.size(); ++i) {
+    // Most text needs no escape: it is passed over a word at a time.
+    while (i >= checked && i + 8 <= s.size()) {
+      std::uint64_t word;
+      std::memcpy(&word, s.data() + i, 8);
+      if (may_need_escape(word)) {
+        checked = i + 8;
+        break;
+      }
+      i += 8;
+    }
+    if (i >= s.size()) break;
     const char c = s[i];
     const auto byte = static_cast<unsigned char>(c);
     if (byte >= 0x20 && c != '"' && c != '\\') continue;
