@@ -1,5 +1,6 @@
 #include "json.hpp"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -9,15 +10,27 @@ namespace json {
 
 namespace {
 
-// Whether one of the eight bytes of `word` may need an escape: a byte below 0x20, '"' or '\'.
-// (Each test flags a word holding such a byte; a flagged word is then read byte by byte.)
-bool may_need_escape(std::uint64_t word) {
+bool needs_escape(char c) { return static_cast<unsigned char>(c) < 0x20 || c == '"' || c == '\\'; }
+
+// The offset of the first byte at or after `from` that needs an escape (a byte below 0x20, '"'
+// or '\'), or the size of `s`. Eight bytes are tested at once: in each test the lowest flagged
+// byte is exactly the first that matches, since no byte below it borrows.
+std::size_t next_escape(std::string_view s, std::size_t from) {
   constexpr std::uint64_t kOnes = 0x0101010101010101;
   constexpr std::uint64_t kHighs = 0x8080808080808080;
-  const auto has_below = [&](std::uint64_t w, std::uint64_t n) { return (w - kOnes * n) & ~w; };
-  const std::uint64_t quote = word ^ (kOnes * '"');
-  const std::uint64_t backslash = word ^ (kOnes * '\\');
-  return ((has_below(word, 0x20) | has_below(quote, 1) | has_below(backslash, 1)) & kHighs) != 0;
+  const auto below = [](std::uint64_t w, std::uint64_t n) { return (w - kOnes * n) & ~w; };
+  std::size_t i = from;
+  for (; i + 8 <= s.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, s.data() + i, 8);
+    if constexpr (std::endian::native == std::endian::big) word = std::byteswap(word);
+    const std::uint64_t flagged =
+        (below(word, 0x20) | below(word ^ (kOnes * '"'), 1) | below(word ^ (kOnes * '\\'), 1)) &
+        kHighs;
+    if (flagged != 0) return i + static_cast<std::size_t>(std::countr_zero(flagged) / 8);
+  }
+  while (i < s.size() && !needs_escape(s[i])) ++i;
+  return i;
 }
 
 }  // namespace
@@ -25,23 +38,10 @@ bool may_need_escape(std::uint64_t word) {
 void quote(std::string_view s, std::string& out) {
   static constexpr char kHex[] = "0123456789abcdef";
   out += '"';
-  std::size_t run = 0;      // start of the characters not yet written, which need no escape
-  std::size_t checked = 0;  // bytes before it are read byte by byte only within a flagged word
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    // Most text needs no escape: it is passed over a word at a time.
-    while (i >= checked && i + 8 <= s.size()) {
-      std::uint64_t word;
-      std::memcpy(&word, s.data() + i, 8);
-      if (may_need_escape(word)) {
-        checked = i + 8;
-        break;
-      }
-      i += 8;
-    }
-    if (i >= s.size()) break;
+  std::size_t run = 0;  // start of the characters not yet written, which need no escape
+  for (std::size_t i = next_escape(s, 0); i < s.size(); i = next_escape(s, run)) {
     const char c = s[i];
     const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && c != '"' && c != '\\') continue;
     out.append(s.data() + run, i - run);
     run = i + 1;
     switch (c) {
