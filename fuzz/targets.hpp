@@ -646,13 +646,9 @@ inline Finding check_survey(std::string_view data) {
   if (dodureriradi::survey_source("src/f.rs", data, {.body_text = true}) != file)
     return "two surveys of one text differ";
   if (!file) return {};
-  // A survey that keeps no body texts records the same otherwise, but digests only the bodies
-  // that are compared: those of free functions outside tests.
+  // A survey that keeps no body texts records the same otherwise.
   std::optional<dodureriradi::SurveyedFile> without_texts = file;
-  for (auto& fn : without_texts->fns) {
-    fn.body_text = {};
-    if (fn.is_test || fn.is_method) fn.body.reset();
-  }
+  for (auto& fn : without_texts->fns) fn.body_text = {};
   if (dodureriradi::survey_source("src/f.rs", data) != without_texts) {
     return "a survey without body texts records something else";
   }
@@ -666,7 +662,11 @@ inline Finding check_survey(std::string_view data) {
     if (!fn.body_text.starts_with('{') || !fn.body_text.ends_with('}')) {
       return where + ": body not braced";
     }
-    if (fn.body != text::digest(fn.body_text)) return where + ": body digest of another text";
+    // Only the bodies that are compared, those of free functions outside tests, are digested.
+    if (fn.body !=
+        (fn.is_test || fn.is_method ? std::nullopt : std::optional(text::digest(fn.body_text)))) {
+      return where + ": body digest of another text, or where none belongs";
+    }
     if (fn.is_pub != (fn.vis == "pub")) return where + ": is_pub disagrees with vis";
     if (fn.exposed != (!fn.vis.empty() || fn.name == "main")) return where + ": wrong exposed";
     if (fn.cfg && fn.cfg->find("test") != std::string::npos) return where + ": cfg mentions test";

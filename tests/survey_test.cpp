@@ -579,8 +579,8 @@ TEST(SurveySource, CallsFollowFunctionsInOrder) {
             (std::vector<RawCall>{{"x", false, false}, {"y", false, true}, {"z", false, false}}));
 }
 
-// Only the bodies the verbs compare, those of free functions outside tests, are digested, unless
-// the texts are asked for: then every body is kept, with its digest.
+// Only the bodies the verbs compare, those of free functions outside tests, are digested; a
+// survey asked for the texts keeps every body's text as well.
 TEST(SurveySource, DigestsTheBodiesThatAreCompared) {
   const std::string_view source =
       "fn free() { 1 } struct S; impl S { fn method(&self) { 2 } } #[test] fn check() { 3 }";
@@ -591,8 +591,10 @@ TEST(SurveySource, DigestsTheBodiesThatAreCompared) {
   EXPECT_EQ(plain->fns[2].body, std::nullopt);
   const SurveyedFile kept = survey(source);
   ASSERT_EQ(kept.fns.size(), 3u);
-  for (const SurveyedFn& fn : kept.fns) EXPECT_EQ(fn.body, text::digest(fn.body_text)) << fn.name;
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(kept.fns[i].body, plain->fns[i].body) << i;
+  EXPECT_EQ(kept.fns[0].body_text, "{ 1 }");
   EXPECT_EQ(kept.fns[1].body_text, "{ 2 }");
+  EXPECT_EQ(kept.fns[2].body_text, "{ 3 }");
 }
 
 // The worked texts of a signature, a body, a visibility, a use tree and a cfg attribute.

@@ -1062,13 +1062,14 @@ void record_fn(Recorder& r, const rust::Item& item, bool in_test, bool is_method
   fn.exposed = item.vis.kind != rust::VisKind::Inherited || fn.name == "main";
   fn.is_test = in_test || test_attr;
   fn.is_method = is_method;
-  // A body is only ever compared, and only for a free function outside tests: the others are
-  // printed only when the texts are asked for.
-  if (r.work.options.body_text || (!fn.is_test && !fn.is_method)) {
+  // A body is only ever compared, and only for a free function outside tests: only those bodies
+  // are digested, and the others printed only when the texts are asked for.
+  const bool compared = !fn.is_test && !fn.is_method;
+  if (compared || r.work.options.body_text) {
     std::string& body = r.work.printed;
     body.clear();
     rust::print_body(syntax, item, body);
-    fn.body = text::digest(body);
+    if (compared) fn.body = text::digest(body);
     if (r.work.options.body_text) fn.body_text = r.keep(body);
   }
   CallCollector collector{r, fn.is_test};

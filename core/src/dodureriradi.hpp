@@ -38,10 +38,10 @@ struct SurveyedFn {
   std::string_view signature;  // tidied token text: fn f(a: u32) -> String
   std::string_view vis;        // "pub", a restricted form such as "pub(crate)", or empty
   // The digest of the token text of the block, braces included, untidied. Only the bodies of
-  // free functions outside tests are ever compared (`find_conflicts`), so a survey digests only
-  // those, unless it was asked for the texts (`SurveyOptions`).
+  // free functions outside tests are ever compared (`find_conflicts`), so only theirs are
+  // digested; the others have none.
   std::optional<text::Digest> body;
-  std::string_view body_text;  // the text itself, kept only by a survey asked to
+  std::string_view body_text;  // the text itself, kept only by a survey asked to (`SurveyOptions`)
   std::optional<std::string_view> cfg;
   bool is_pub = false;     // visibility exactly `pub`
   bool exposed = false;    // visibility not private, or named main
