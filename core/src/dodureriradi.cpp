@@ -4,7 +4,9 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <map>
+#include <numeric>
 #include <span>
 #include <unordered_map>
 #include <unordered_set>
@@ -677,6 +679,16 @@ std::string duplication_dot(const std::vector<SurveyedFile>& files) {
 
 namespace {
 
+/// The texts one after another, made in one allocation.
+std::string joined(std::initializer_list<std::string_view> parts) {
+  std::size_t size = 0;
+  for (const std::string_view part : parts) size += part.size();
+  std::string out;
+  out.reserve(size);
+  for (const std::string_view part : parts) out += part;
+  return out;
+}
+
 /// The distinct words of a use text, into `words`: maximal runs of Unicode alphanumerics and '_'.
 void words_of(std::string_view use, std::vector<std::string_view>& words) {
   words.clear();
@@ -755,11 +767,10 @@ keystone::Keystone to_keystone(const std::vector<SurveyedFile>& files, std::stri
                                [](const SurveyedFn& fn) { return fn.exposed && !fn.is_test; })));
     module.laws.reserve(file.tests.size());
     for (const SurveyedType& type : file.types) {
-      if (!type.is_pub) continue;
-      std::string invariant = "(unmapped — ";
-      invariant += type.kind;
-      invariant += " declared here)";
-      module.owns.push_back({std::string(type.name), std::move(invariant)});
+      if (type.is_pub) {
+        module.owns.push_back(
+            {std::string(type.name), joined({"(unmapped — ", type.kind, " declared here)"})});
+      }
     }
     for (const SurveyedFn& fn : file.fns) {
       if (fn.exposed && !fn.is_test) {
@@ -792,14 +803,14 @@ keystone::Keystone to_keystone(const std::vector<SurveyedFile>& files, std::stri
     module.depends_on.reserve(targets.size());
     for (const std::size_t g : targets) {
       if (on_number[g] == kNone) on_number[g] = texts->add(files[g].path);
-      if (because_number[g] == kNone) because_number[g] = texts->add("imports `" + stems[g] + "`");
+      if (because_number[g] == kNone)
+        because_number[g] = texts->add(joined({"imports `", stems[g], "`"}));
       module.depends_on.append(on_number[g], because_number[g],
                                keystone::DependencyNeeds::Contract);
     }
 
-    for (const std::string_view test : file.tests) {
-      module.laws.push_back("test asserts: " + std::string(test));
-    }
+    for (const std::string_view test : file.tests)
+      module.laws.push_back(joined({"test asserts: ", test}));
     result.modules.push_back(std::move(module));
   }
   return result;
@@ -1226,9 +1237,16 @@ std::expected<std::vector<SurveyEntry>, fsys::IoError> survey_entries(const std:
       });
   syntax = rust::File();  // its storage is not needed past the walk
   if (!walked) return std::unexpected(walked.error());
-  std::stable_sort(entries.begin(), entries.end(),
-                   [](const SurveyEntry& a, const SurveyEntry& b) { return a.path < b.path; });
-  return entries;
+  // Sorted by path through their numbers, so that each entry, a whole record, moves once.
+  std::vector<std::uint32_t> order(entries.size());
+  std::iota(order.begin(), order.end(), 0u);
+  std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return entries[a].path < entries[b].path;
+  });
+  std::vector<SurveyEntry> sorted;
+  sorted.reserve(entries.size());
+  for (const std::uint32_t i : order) sorted.push_back(std::move(entries[i]));
+  return sorted;
 }
 
 std::expected<std::vector<SurveyedFile>, fsys::IoError> survey_dir(const std::string& root) {
