@@ -133,8 +133,12 @@ TEST(Tidy, EveryStepInTurn) {
       {"a  ,b", "a ,b"},  // one pass per step: what a replacement leaves is not looked at again
       {"", ""},
   };
+  // Tidied into one reused string too, which held the longer text before.
+  std::string reused(200, 'x');
   for (const Row& row : rows) {
     EXPECT_EQ(dodureriradi::tidy(row.printed), row.tidied) << "tidy of \"" << row.printed << '"';
+    dodureriradi::tidy(row.printed, reused);
+    EXPECT_EQ(reused, row.tidied) << "tidy into a used string of \"" << row.printed << '"';
   }
 }
 

@@ -57,6 +57,11 @@ static_assert(kTidyRules.readable, "tidy's single pass reads every step");
 
 std::string tidy(std::string_view input) {
   std::string result;
+  tidy(input, result);
+  return result;
+}
+
+void tidy(std::string_view input, std::string& result) {
   result.resize_and_overwrite(input.size(), [input](char* out, std::size_t) {
     const std::size_t n = input.size();
     std::size_t written = 0;
@@ -86,7 +91,6 @@ std::string tidy(std::string_view input) {
     }
     return written;
   });
-  return result;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -838,6 +842,7 @@ struct SurveyWork {
   std::shared_ptr<text::Arena> texts;
   SurveyOptions options;
   std::string printed;    // the token text being printed
+  std::string tidied;     // and tidied
   std::string attr_text;  // of the file being walked
   // The lists of the file being walked, copied into its record at their final size.
   std::vector<SurveyedFn> fns;
@@ -860,6 +865,11 @@ struct Recorder {
     work.printed.clear();
     rust::print_syntax(syntax, range, work.printed);
     return work.printed;
+  }
+  // The tidied token text of `range`, valid until the next one.
+  std::string_view print_tidied(rust::TokenRange range) {
+    tidy(print(range), work.tidied);
+    return work.tidied;
   }
 };
 
@@ -985,7 +995,7 @@ std::string_view vis_string(Recorder& r, const rust::Visibility& vis) {
     case rust::VisKind::Public:
       return "pub";
     case rust::VisKind::Restricted:
-      return r.keep(tidy(r.print(vis.tokens)));
+      return r.keep(r.print_tidied(vis.tokens));
     case rust::VisKind::Inherited:
       break;
   }
@@ -996,8 +1006,8 @@ std::string_view vis_string(Recorder& r, const rust::Visibility& vis) {
 std::optional<std::string_view> cfg_predicate(Recorder& r, std::span<const rust::Attribute> attrs) {
   for (const rust::Attribute& a : attrs) {
     if (!r.syntax.path_is_ident(a.path, "cfg")) continue;
-    const std::string text = tidy(r.print(a.tokens));
-    if (text.find("test") != std::string::npos) return std::nullopt;
+    const std::string_view text = r.print_tidied(a.tokens);
+    if (text.find("test") != std::string_view::npos) return std::nullopt;
     return r.keep(text);
   }
   return std::nullopt;
@@ -1066,7 +1076,7 @@ void record_fn(Recorder& r, const rust::Item& item, bool in_test, bool is_method
   fn.name = r.display(item.ident);
   const bool test_attr = has_test_attr(syntax, attrs);
   if (test_attr) file.tests.push_back(fn.name);
-  fn.signature = r.keep(tidy(r.print(item.signature)));
+  fn.signature = r.keep(r.print_tidied(item.signature));
   fn.vis = vis_string(r, item.vis);
   fn.cfg = cfg_predicate(r, attrs);
   fn.is_pub = item.vis.kind == rust::VisKind::Public;
@@ -1148,7 +1158,7 @@ void walk_items(Recorder& r, std::span<const std::uint32_t> items, bool in_test,
         record_type(r, item, "union");
         break;
       case rust::ItemKind::Use:
-        r.work.uses.push_back(r.keep(tidy(r.print(item.use_tokens))));
+        r.work.uses.push_back(r.keep(r.print_tidied(item.use_tokens)));
         if (item.vis.kind == rust::VisKind::Public) collect_reexports(r, item.use_tree);
         break;
       case rust::ItemKind::Const:

@@ -165,6 +165,8 @@ inline constexpr std::array<std::pair<std::string_view, std::string_view>, 11> k
 /// Signatures, restricted visibilities, use trees and cfg texts tidied: each of `kTidySteps` in
 /// turn replaces every occurrence of its text, scanning from the left without overlap.
 std::string tidy(std::string_view text);
+/// The same into `out`, whose storage is reused; `text` must not lie in it.
+void tidy(std::string_view text, std::string& out);
 
 // ---------------------------------------------------------------------------------------------
 // Duplicated names and liveness
