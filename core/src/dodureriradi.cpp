@@ -719,6 +719,115 @@ void words_of(std::string_view use, std::vector<std::string_view>& words) {
   words.erase(std::unique(words.begin(), words.end()), words.end());
 }
 
+// A module's path, secret, owned types, operations and laws: what its file alone tells.
+keystone::Module module_of(const SurveyedFile& file) {
+  keystone::Module module;
+  module.path = file.path;
+  module.secret = "(unmapped — run the semantic pass)";
+  module.owns.reserve(static_cast<std::size_t>(std::count_if(
+      file.types.begin(), file.types.end(), [](const SurveyedType& t) { return t.is_pub; })));
+  module.exposes.reserve(file.reexports.size() +
+                         static_cast<std::size_t>(std::count_if(
+                             file.fns.begin(), file.fns.end(),
+                             [](const SurveyedFn& fn) { return fn.exposed && !fn.is_test; })));
+  module.laws.reserve(file.tests.size());
+  for (const SurveyedType& type : file.types) {
+    if (type.is_pub) {
+      module.owns.push_back(
+          {std::string(type.name), joined({"(unmapped — ", type.kind, " declared here)"})});
+    }
+  }
+  for (const SurveyedFn& fn : file.fns) {
+    if (fn.exposed && !fn.is_test) {
+      module.exposes.push_back({std::string(fn.name), std::string(fn.signature)});
+    }
+  }
+  for (const std::string_view name : file.reexports) {
+    module.exposes.push_back({std::string(name), "re-exported by this module"});
+  }
+  for (const std::string_view test : file.tests) {
+    module.laws.push_back(joined({"test asserts: ", test}));
+  }
+  return module;
+}
+
+// The files a use text's words name, by stem, and the dependencies they give each module. The
+// dependencies name their targets and reasons by number in one table for all modules: a file's
+// path and its "imports `stem`" are added the first time some module depends on it.
+class StemIndex {
+ public:
+  explicit StemIndex(const std::vector<SurveyedFile>& files)
+      : files_(files),
+        path_id_(files.size()),
+        depended_by_(files.size(), files.size()),
+        on_number_(files.size(), kNone),
+        because_number_(files.size(), kNone) {
+    // Files by stem, in survey order, so that a use text is matched against the stems its words
+    // name instead of against every file.
+    stems_.reserve(files.size());
+    for (const SurveyedFile& file : files) stems_.push_back(file.stem());
+    for (std::size_t g = 0; g < files.size(); ++g) {
+      if (!stems_[g].empty()) by_stem_[stems_[g]].push_back(g);
+    }
+    // Each file's path by the index of the first file with that path, so that paths compare as
+    // numbers; a module depends on each path once.
+    std::unordered_map<std::string_view, std::size_t> first;
+    first.reserve(files.size());
+    for (std::size_t g = 0; g < files.size(); ++g) {
+      path_id_[g] = first.try_emplace(files[g].path, g).first->second;
+    }
+  }
+
+  // The dependencies of the module of file `self`, in order of the first use text that names
+  // each file, files named by one use text in survey order.
+  keystone::DependencyList dependencies_of(std::size_t self) {
+    targets_.clear();
+    for (const std::string_view use : files_[self].uses) {
+      named_.clear();
+      words_of(use, words_);
+      for (const std::string_view word : words_) {
+        if (const auto it = by_stem_.find(word); it != by_stem_.end()) {
+          named_.insert(named_.end(), it->second.begin(), it->second.end());
+        }
+      }
+      // Distinct words name disjoint sets of files; survey order within one use text.
+      std::sort(named_.begin(), named_.end());
+      for (const std::size_t g : named_) {
+        const std::size_t id = path_id_[g];
+        if (id == path_id_[self] || depended_by_[id] == self) continue;
+        depended_by_[id] = self;
+        targets_.push_back(g);
+      }
+    }
+    keystone::DependencyList list(texts_);
+    list.reserve(targets_.size());
+    for (const std::size_t g : targets_) {
+      if (on_number_[g] == kNone) on_number_[g] = texts_->add(files_[g].path);
+      if (because_number_[g] == kNone) {
+        because_number_[g] = texts_->add(joined({"imports `", stems_[g], "`"}));
+      }
+      list.append(on_number_[g], because_number_[g], keystone::DependencyNeeds::Contract);
+    }
+    return list;
+  }
+
+ private:
+  static constexpr auto kNone = static_cast<std::uint32_t>(-1);
+
+  const std::vector<SurveyedFile>& files_;
+  std::vector<std::string> stems_;
+  std::unordered_map<std::string_view, std::vector<std::size_t>> by_stem_;
+  std::vector<std::size_t> path_id_;
+  std::vector<std::size_t> depended_by_;  // per path: the last module to depend on it
+  const std::shared_ptr<keystone::TextTable> texts_ = std::make_shared<keystone::TextTable>();
+  std::vector<std::uint32_t> on_number_;       // per file: its path's number in `texts_`
+  std::vector<std::uint32_t> because_number_;  // per file: its reason's number in `texts_`
+  // Reused from module to module.
+  std::vector<std::string_view> words_;
+  std::vector<std::size_t> named_;
+  std::vector<std::size_t> targets_;
+};
+
 }  // namespace
 
 keystone::Keystone to_keystone(const std::vector<SurveyedFile>& files, std::string_view idea) {
@@ -726,95 +835,11 @@ keystone::Keystone to_keystone(const std::vector<SurveyedFile>& files, std::stri
   result.idea = std::string(idea);
   result.language = "Rust";
   result.essential_complexity = "(unmapped — surveyed from existing source)";
-
-  // Files by stem, in survey order, so that a use text is matched against the stems its words
-  // name instead of against every file.
-  std::vector<std::string> stems;
-  stems.reserve(files.size());
-  for (const SurveyedFile& file : files) stems.push_back(file.stem());
-  std::unordered_map<std::string_view, std::vector<std::size_t>> by_stem;
-  for (std::size_t g = 0; g < files.size(); ++g) {
-    if (!stems[g].empty()) by_stem[stems[g]].push_back(g);
-  }
-  // Each file's path by the index of the first file with that path, so that paths compare as
-  // numbers; a module depends on each path once.
-  std::vector<std::size_t> path_id(files.size());
-  {
-    std::unordered_map<std::string_view, std::size_t> first;
-    first.reserve(files.size());
-    for (std::size_t g = 0; g < files.size(); ++g) {
-      path_id[g] = first.try_emplace(files[g].path, g).first->second;
-    }
-  }
-  // The dependencies name their targets and reasons by number in one table for all modules: a
-  // file's path and its "imports `stem`" are added the first time some module depends on it.
-  constexpr auto kNone = static_cast<std::uint32_t>(-1);
-  const auto texts = std::make_shared<keystone::TextTable>();
-  std::vector<std::uint32_t> on_number(files.size(), kNone);
-  std::vector<std::uint32_t> because_number(files.size(), kNone);
-  std::vector<std::size_t> depended_by(files.size(), files.size());  // last module to depend on it
-
+  StemIndex stems(files);
   result.modules.reserve(files.size());
-  std::vector<std::string_view> words;
-  std::vector<std::size_t> named;
-  std::vector<std::size_t> targets;  // files the module depends on, in order
   for (std::size_t self = 0; self < files.size(); ++self) {
-    const SurveyedFile& file = files[self];
-    keystone::Module module;
-    module.path = file.path;
-    module.secret = "(unmapped — run the semantic pass)";
-    module.owns.reserve(static_cast<std::size_t>(std::count_if(
-        file.types.begin(), file.types.end(), [](const SurveyedType& t) { return t.is_pub; })));
-    module.exposes.reserve(file.reexports.size() +
-                           static_cast<std::size_t>(std::count_if(
-                               file.fns.begin(), file.fns.end(),
-                               [](const SurveyedFn& fn) { return fn.exposed && !fn.is_test; })));
-    module.laws.reserve(file.tests.size());
-    for (const SurveyedType& type : file.types) {
-      if (type.is_pub) {
-        module.owns.push_back(
-            {std::string(type.name), joined({"(unmapped — ", type.kind, " declared here)"})});
-      }
-    }
-    for (const SurveyedFn& fn : file.fns) {
-      if (fn.exposed && !fn.is_test) {
-        module.exposes.push_back({std::string(fn.name), std::string(fn.signature)});
-      }
-    }
-    for (const std::string_view name : file.reexports) {
-      module.exposes.push_back({std::string(name), "re-exported by this module"});
-    }
-
-    targets.clear();
-    for (const std::string_view use : file.uses) {
-      named.clear();
-      words_of(use, words);
-      for (const std::string_view word : words) {
-        if (const auto it = by_stem.find(word); it != by_stem.end()) {
-          named.insert(named.end(), it->second.begin(), it->second.end());
-        }
-      }
-      // Distinct words name disjoint sets of files; survey order within one use text.
-      std::sort(named.begin(), named.end());
-      for (const std::size_t g : named) {
-        const std::size_t id = path_id[g];
-        if (id == path_id[self] || depended_by[id] == self) continue;
-        depended_by[id] = self;
-        targets.push_back(g);
-      }
-    }
-    module.depends_on = keystone::DependencyList(texts);
-    module.depends_on.reserve(targets.size());
-    for (const std::size_t g : targets) {
-      if (on_number[g] == kNone) on_number[g] = texts->add(files[g].path);
-      if (because_number[g] == kNone)
-        because_number[g] = texts->add(joined({"imports `", stems[g], "`"}));
-      module.depends_on.append(on_number[g], because_number[g],
-                               keystone::DependencyNeeds::Contract);
-    }
-
-    for (const std::string_view test : file.tests)
-      module.laws.push_back(joined({"test asserts: ", test}));
+    keystone::Module module = module_of(files[self]);
+    module.depends_on = stems.dependencies_of(self);
     result.modules.push_back(std::move(module));
   }
   return result;
