@@ -50,7 +50,8 @@ fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/qk-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-rs_bytes() { find "$1" -name '*.rs' -type f -printf '%s\n' | awk '{s += $1} END {print s + 0}'; }
+# shellcheck source-path=SCRIPTDIR source=trees.sh
+. "$here/trees.sh"
 
 # wall_of COMMAND...: runs it, output discarded, and sets `wall` to its wall time in seconds
 # (the exit status does not matter: check and orphans exit 1 when they find something).
@@ -129,7 +130,7 @@ for target in 1 4 16; do
   have=0
   for crate in $crates; do
     [ "$have" -ge $((target * 1000000)) ] && break
-    cp -al "$crate" "$dir/" 2>/dev/null || cp -a "$crate" "$dir/"
+    link_tree "$crate" "$dir/"
     have=$((have + $(rs_bytes "$crate")))
   done
 done

@@ -464,10 +464,16 @@ inline Finding check_normalise(std::string_view data) {
 inline Finding check_survey(std::string_view data) {
   if (!text::is_utf8(data)) return {};  // survey_dir reads files as UTF-8 text
   const std::optional<dodureriradi::SurveyedFile> file =
-      dodureriradi::survey_source("src/f.rs", data);
-  if (dodureriradi::survey_source("src/f.rs", data) != file)
+      dodureriradi::survey_source("src/f.rs", data, {.body_text = true});
+  if (dodureriradi::survey_source("src/f.rs", data, {.body_text = true}) != file)
     return "two surveys of one text differ";
   if (!file) return {};
+  // A survey that keeps no body texts records the same otherwise.
+  std::optional<dodureriradi::SurveyedFile> without_texts = file;
+  for (auto& fn : without_texts->fns) fn.body_text = {};
+  if (dodureriradi::survey_source("src/f.rs", data) != without_texts) {
+    return "a survey without body texts records something else";
+  }
   if (!rust::lex(rust::strip_file_prelude(data))) return "parsed a text that does not lex";
   if (file->path != "src/f.rs") return "the record lost its path";
   bool any_test = false;
@@ -475,16 +481,23 @@ inline Finding check_survey(std::string_view data) {
     const std::string where = "function " + detail::quoted(fn.name);
     if (fn.name.empty()) return "a function without a name";
     if (fn.signature.find("fn") == std::string::npos) return where + ": signature without fn";
-    if (!fn.body.starts_with('{') || !fn.body.ends_with('}')) return where + ": body not braced";
+    if (!fn.body_text.starts_with('{') || !fn.body_text.ends_with('}')) {
+      return where + ": body not braced";
+    }
+    // Only the bodies that are compared, those of free functions outside tests, are digested.
+    if (fn.body !=
+        (fn.is_test || fn.is_method ? std::nullopt : std::optional(text::digest(fn.body_text)))) {
+      return where + ": body digest of another text, or where none belongs";
+    }
     if (fn.is_pub != (fn.vis == "pub")) return where + ": is_pub disagrees with vis";
     if (fn.exposed != (!fn.vis.empty() || fn.name == "main")) return where + ": wrong exposed";
     if (fn.cfg && fn.cfg->find("test") != std::string::npos) return where + ": cfg mentions test";
-    for (const std::string* t : {&fn.name, &fn.signature, &fn.vis, &fn.body}) {
+    for (const std::string_view* t : {&fn.name, &fn.signature, &fn.vis, &fn.body_text}) {
       if (!text::is_utf8(*t)) return where + ": text not UTF-8";
     }
     any_test = any_test || fn.is_test;
   }
-  for (const std::string& t : file->tests) {
+  for (const std::string_view t : file->tests) {
     bool found = false;
     for (const auto& fn : file->fns) found = found || (fn.name == t && fn.is_test);
     if (!found) return "test " + detail::quoted(t) + " is no test function";
@@ -495,7 +508,9 @@ inline Finding check_survey(std::string_view data) {
         ty.kind != "union") {
       return "type " + detail::quoted(ty.name) + " of kind " + detail::quoted(ty.kind);
     }
-    if (ty.is_pub != (ty.vis == "pub")) return "type " + ty.name + ": is_pub disagrees with vis";
+    if (ty.is_pub != (ty.vis == "pub")) {
+      return "type " + std::string(ty.name) + ": is_pub disagrees with vis";
+    }
   }
   for (const auto& m : file->mods) {
     if (m.name.empty()) return "a mod declaration without a name";
@@ -503,9 +518,11 @@ inline Finding check_survey(std::string_view data) {
   }
   for (const auto& c : file->calls) {
     if (c.name.empty()) return "a call without a name";
-    if (c.in_test && !any_test) return "call " + c.name + " in a test body without a test";
+    if (c.in_test && !any_test) {
+      return "call " + std::string(c.name) + " in a test body without a test";
+    }
   }
-  for (const std::string& u : file->uses) {
+  for (const std::string_view u : file->uses) {
     if (u.empty()) return "an empty use tree";
   }
   if (!text::is_utf8(file->attr_text)) return "attribute text not UTF-8";
@@ -517,15 +534,16 @@ inline Finding check_survey(std::string_view data) {
     return {};
   };
   for (const auto& fn : file->fns) {
-    for (const auto& [what, t] : {std::pair{"signature", &fn.signature},
-                                  std::pair{"body", &fn.body}, std::pair{"visibility", &fn.vis}}) {
+    for (const auto& [what, t] :
+         {std::pair{"signature", &fn.signature}, std::pair{"body", &fn.body_text},
+          std::pair{"visibility", &fn.vis}}) {
       if (Finding f = lexes(what, *t); !f.empty()) return f;
     }
     if (fn.cfg) {
       if (Finding f = lexes("cfg", *fn.cfg); !f.empty()) return f;
     }
   }
-  for (const std::string& u : file->uses) {
+  for (const std::string_view u : file->uses) {
     if (Finding f = lexes("use tree", u); !f.empty()) return f;
   }
   if (Finding f = lexes("attribute text", file->attr_text); !f.empty()) return f;

@@ -18,33 +18,31 @@ using dodureriradi::RawCall;
 using dodureriradi::SurveyedFile;
 using dodureriradi::SurveyedFn;
 
-SurveyedFn free_fn(std::string name, std::string signature, std::string body = "{ }",
+// The records view their texts, so the helpers take texts that outlive them (literals here).
+SurveyedFn free_fn(std::string_view name, std::string_view signature, std::string_view body = "{ }",
                    bool is_pub = true) {
-  return {.name = std::move(name),
-          .signature = std::move(signature),
+  return {.name = name,
+          .signature = signature,
           .vis = is_pub ? "pub" : "",
-          .body = std::move(body),
+          .body = text::digest(body),
           .is_pub = is_pub,
           .exposed = is_pub};
 }
 
-SurveyedFn test_fn(std::string name) {
-  return {.name = std::move(name), .signature = "fn t()", .body = "{ }", .is_test = true};
+SurveyedFn test_fn(std::string_view name) {
+  return {.name = name, .signature = "fn t()", .body = text::digest("{ }"), .is_test = true};
 }
 
-RawCall call(std::string name, bool qualified = false, bool in_test = false) {
-  return {.name = std::move(name), .qualified = qualified, .in_test = in_test};
+RawCall call(std::string_view name, bool qualified = false, bool in_test = false) {
+  return {.name = name, .qualified = qualified, .in_test = in_test};
 }
 
-ConflictSite site(std::string signature, std::string body = "{ }",
-                  std::optional<std::string> cfg = std::nullopt) {
-  return {.path = "src/x.rs",
-          .signature = std::move(signature),
-          .body = std::move(body),
-          .cfg = std::move(cfg)};
+ConflictSite site(std::string_view signature, std::string_view body = "{ }",
+                  std::optional<std::string_view> cfg = std::nullopt) {
+  return {.path = "src/x.rs", .signature = signature, .body = text::digest(body), .cfg = cfg};
 }
 
-std::vector<ConflictSite> repeated(int count, const std::string& signature) {
+std::vector<ConflictSite> repeated(int count, std::string_view signature) {
   return std::vector<ConflictSite>(count, site(signature));
 }
 
@@ -58,9 +56,9 @@ std::vector<ConflictSite> operator+(std::vector<ConflictSite> a,
 // outside tests, only inside src/a.rs; load with two signatures in three files, called only
 // from a test; run in five files, four of them with one signature, never called.
 std::vector<SurveyedFile> worked_survey() {
-  const std::string clamp = "fn clamp(x: i32) -> i32";
-  const std::string clamp_body = "{ x . max (0) }";
-  const std::string run = "fn run(args: &[String]) -> i32";
+  constexpr std::string_view clamp = "fn clamp(x: i32) -> i32";
+  constexpr std::string_view clamp_body = "{ x . max (0) }";
+  constexpr std::string_view run = "fn run(args: &[String]) -> i32";
   std::vector<SurveyedFile> files{
       {.path = "src/a.rs",
        .fns = {free_fn("clamp", clamp, clamp_body),
@@ -134,8 +132,12 @@ TEST(Tidy, EveryStepInTurn) {
       {"a  ,b", "a ,b"},  // one pass per step: what a replacement leaves is not looked at again
       {"", ""},
   };
+  // Tidied into one reused string too, which held the longer text before.
+  std::string reused(200, 'x');
   for (const Row& row : rows) {
     EXPECT_EQ(dodureriradi::tidy(row.printed), row.tidied) << "tidy of \"" << row.printed << '"';
+    dodureriradi::tidy(row.printed, reused);
+    EXPECT_EQ(reused, row.tidied) << "tidy into a used string of \"" << row.printed << '"';
   }
 }
 
@@ -266,7 +268,7 @@ TEST(FindConflicts, SitesInSurveyOrderNamesSorted) {
   const ConflictSite& second = conflicts[2].sites[1];
   EXPECT_EQ(second.path, "src/b.rs");
   EXPECT_EQ(second.signature, "fn zeta()");
-  EXPECT_EQ(second.body, "{ 2 }");
+  EXPECT_EQ(second.body, text::digest("{ 2 }"));
   EXPECT_EQ(second.cfg, std::optional<std::string>("# [cfg(unix)]"));
   EXPECT_FALSE(second.is_pub);
   EXPECT_TRUE(conflicts[2].sites[0].is_pub);
@@ -364,6 +366,23 @@ TEST(Liveness, AttributeInHomeFileCounts) {
   };
   EXPECT_EQ(dodureriradi::liveness_of("is_zero", files[0], files), Liveness::NamedInAttribute);
   EXPECT_EQ(dodureriradi::liveness_of("zero", files[0], files), Liveness::NoCallers);
+}
+
+// The index judges a name by the quoted texts of the attributes as liveness_of does, whatever
+// the name's characters: raw and non-ASCII names, and a name only within a longer quoted text.
+TEST(Liveness, IndexReadsQuotedNamesLikeTheSearch) {
+  const std::vector<SurveyedFile> files{
+      {.path = "src/a.rs",
+       .attr_text = " # [doc = \"see helper here\"] # [serde (with = \"r#match\")]"
+                    " # [x (\"ünï_2\", \"\", \"a-b\")]"},
+  };
+  const dodureriradi::LivenessIndex index(files);
+  for (const std::string_view name : {"r#match", "ünï_2", "helper", "see", "a", "match", "b"}) {
+    EXPECT_EQ(index.judge(name, "src/a.rs"), dodureriradi::liveness_of(name, files[0], files))
+        << name;
+  }
+  EXPECT_EQ(index.judge("r#match", "src/a.rs"), Liveness::NamedInAttribute);
+  EXPECT_EQ(index.judge("helper", "src/a.rs"), Liveness::NoCallers);
 }
 
 // ---------------------------------------------------------------------------------------------

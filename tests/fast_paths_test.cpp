@@ -271,7 +271,8 @@ TEST(FastPaths, UseWordsSplitLikeTheUnicodeProperties) {
     const bool joins = scalar == U'_' || text::is_alphanumeric(scalar);
     std::vector<dodureriradi::SurveyedFile> files(4);
     files[0].path = "user.rs";
-    files[0].uses = {"x" + c + "y"};
+    const std::string use = "x" + c + "y";  // the record views it
+    files[0].uses = {use};
     files[1].path = "x.rs";
     files[2].path = "x" + c + "y.rs";
     files[3].path = "y.rs";

@@ -344,4 +344,34 @@ TEST(PathRules, ComponentsAndTheirRanges) {
   }
 }
 
+// ---------------------------------------------------------------------------------------------
+// Writing
+
+// A file written in pieces holds them in order, replacing what it held; the first piece that
+// cannot be written is refused, ends the writing and is the error returned.
+TEST(WriteFile, InPieces) {
+  support::TempDir dir;
+  const std::string path = dir / "out.txt";
+  ASSERT_TRUE(fsys::write_file(path, "an older and longer text"));
+  const auto pieces = [](const fsys::PieceWriter& write) {
+    for (const char* piece : {"one ", "", "two ", "three"}) {
+      if (!write(piece)) return;
+    }
+  };
+  ASSERT_TRUE(fsys::write_file(path, pieces));
+  EXPECT_EQ(support::slurp(path), "one two three");
+
+  std::vector<bool> taken;
+  const auto failed = fsys::write_file("/dev/full", [&](const fsys::PieceWriter& write) {
+    for (const char* piece : {"a", "b"}) taken.push_back(write(piece));
+  });
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error().message, "No space left on device (os error 28)");
+  EXPECT_EQ(taken, (std::vector<bool>{false, false}));
+
+  const auto unopened = fsys::write_file(dir / "missing/out.txt", pieces);
+  ASSERT_FALSE(unopened);
+  EXPECT_EQ(unopened.error().message, "No such file or directory (os error 2)");
+}
+
 }  // namespace

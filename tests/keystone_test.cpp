@@ -482,6 +482,87 @@ TEST(KeystoneWrite, RoundTrips) {
   }
 }
 
+// A keystone read from JSON (or made from a survey) keeps the texts of all its modules'
+// dependencies in one table, and an entry repeated there is written by copying its first text;
+// lists with tables of their own, alone or among shared ones, are written the same.
+TEST(KeystoneWrite, DependenciesInOneTableWriteAsInTheirOwn) {
+  using builders::artifact;
+  using builders::contract;
+  using builders::module;
+  const Keystone own = builders::keystone_of({
+      module("a", {contract("b"), artifact("c")}),
+      module("b", {contract("c"), artifact("c")}),  // one target, both needs
+      module("c", {contract("b"), artifact("c")}),  // a's entries again
+      module("d", {{"b", "another reason", DependencyNeeds::Contract}}),
+  });
+  const auto shared = Keystone::deserialize(own.serialize());
+  ASSERT_TRUE(shared.has_value());
+  ASSERT_EQ(shared->modules[0].depends_on.table(), shared->modules[3].depends_on.table());
+  EXPECT_EQ(*shared, own);
+  EXPECT_EQ(shared->serialize(), own.serialize());
+
+  Keystone mixed = *shared;
+  Keystone expected = own;
+  for (Keystone* k : {&mixed, &expected}) {
+    k->modules.insert(k->modules.begin() + 1, module("e", {contract("b"), contract("z")}));
+  }
+  EXPECT_EQ(mixed.serialize(), expected.serialize());
+}
+
+// A keystone handed out in pieces is the document in order, cut only between modules; a refused
+// piece ends the writing.
+TEST(KeystoneWrite, InPieces) {
+  Keystone k = with_modules({});
+  for (int i = 0; i < 3000; ++i) {
+    Module m = bare("src/module_" + std::to_string(i) + ".rs");
+    for (int d = 0; d < 8; ++d) {
+      m.depends_on.push_back(
+          {"src/module_" + std::to_string(d) + ".rs", "imports `x`", DependencyNeeds::Contract});
+    }
+    k.modules.push_back(std::move(m));
+  }
+  const std::string whole = k.serialize();
+  ASSERT_GT(whole.size(), std::size_t{3} << 20);
+  std::vector<std::string> pieces;
+  k.serialize([&](std::string_view piece) {
+    pieces.emplace_back(piece);
+    return true;
+  });
+  EXPECT_GE(pieces.size(), 3u);
+  std::string joined;
+  for (const std::string& piece : pieces) {
+    EXPECT_TRUE(piece.ends_with("\n    }") || &piece == &pieces.back());
+    joined += piece;
+  }
+  EXPECT_EQ(joined, whole);
+
+  std::size_t asked = 0;
+  k.serialize([&](std::string_view) { return ++asked < 2; });
+  EXPECT_EQ(asked, 2u);
+}
+
+TEST(KeystoneModel, DependencyListsCompareByWhatTheySay) {
+  keystone::DependencyList a;
+  a.push_back({"x", "why", DependencyNeeds::Contract});
+  keystone::DependencyList b(std::make_shared<keystone::TextTable>());
+  b.push_back({"y", "r", DependencyNeeds::Artifact});
+  b.push_back({"x", "why", DependencyNeeds::Contract});
+  EXPECT_NE(a, b);
+  EXPECT_EQ(a, (std::vector<Dependency>{{"x", "why", DependencyNeeds::Contract}}));
+
+  // A copy shares the table and grows on its own.
+  keystone::DependencyList c = a;
+  c.push_back({"y", "r", DependencyNeeds::Artifact});
+  EXPECT_EQ(c.table(), a.table());
+  EXPECT_EQ(a.size(), 1u);
+  EXPECT_EQ(c[1], (keystone::DependencyRef{"y", "r", DependencyNeeds::Artifact}));
+  EXPECT_NE(b, c);  // the same entries in another order
+  keystone::DependencyList d;
+  d.assign(b.begin(), b.end());
+  EXPECT_EQ(d, b);
+  EXPECT_NE(d.table(), b.table());
+}
+
 // Reading drops undeclared members, so what is written back holds only the declared fields.
 TEST(KeystoneWrite, UndeclaredMembersAreNotWrittenBack) {
   const auto ok = Keystone::deserialize(

@@ -19,19 +19,19 @@ using dodureriradi::SurveyedFile;
 using dodureriradi::SurveyedFn;
 using dodureriradi::SurveyedType;
 
-SurveyedFn free_fn(std::string name, std::string vis = "", bool test = false) {
+// The records view their texts, so the helpers take texts that outlive them (literals here).
+SurveyedFn free_fn(std::string_view name, std::string_view vis = "", bool test = false) {
   const bool is_pub = vis == "pub";
-  return {.name = std::move(name), .vis = std::move(vis), .is_pub = is_pub, .is_test = test};
+  return {.name = name, .vis = vis, .is_pub = is_pub, .is_test = test};
 }
-SurveyedFn method(std::string name, std::string vis = "") {
-  SurveyedFn fn = free_fn(std::move(name), std::move(vis));
+SurveyedFn method(std::string_view name, std::string_view vis = "") {
+  SurveyedFn fn = free_fn(name, vis);
   fn.is_method = true;
   return fn;
 }
-SurveyedType type(std::string name, std::string kind, std::string vis = "") {
+SurveyedType type(std::string_view name, std::string_view kind, std::string_view vis = "") {
   const bool is_pub = vis == "pub";
-  return {
-      .name = std::move(name), .kind = std::move(kind), .vis = std::move(vis), .is_pub = is_pub};
+  return {.name = name, .kind = kind, .vis = vis, .is_pub = is_pub};
 }
 ModDecl decl(std::string name, std::string parent = "",
              std::optional<std::string> path_attr = std::nullopt, std::string_view vis = "") {

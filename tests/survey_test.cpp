@@ -31,8 +31,9 @@ std::vector<std::string> surveyed_paths(const support::TempDir& dir) {
   return files ? paths_of(*files) : std::vector<std::string>{};
 }
 
+// The record of one source text, with the texts of the bodies kept.
 SurveyedFile survey(std::string_view source) {
-  auto file = dodureriradi::survey_source("src/lib.rs", source);
+  auto file = dodureriradi::survey_source("src/lib.rs", source, {.body_text = true});
   EXPECT_TRUE(file) << "does not parse:\n" << source;
   return file ? *file : SurveyedFile{};
 }
@@ -116,6 +117,28 @@ TEST(SurveyWalk, FileThatDoesNotParseIsLeftOut) {
   EXPECT_EQ((*entries)[1].path, "b.rs");
   EXPECT_FALSE((*entries)[1].file);
   EXPECT_FALSE((*entries)[2].file);
+}
+
+// The records of a survey share one arena for their texts, and a record copied out of the survey
+// keeps it, and so its texts, alive.
+TEST(SurveyWalk, RecordsKeepTheirTextsAlive) {
+  support::TempDir dir;
+  dir.write("a.rs",
+            "#[derive(Debug)] pub struct A; pub fn first_function_name(x: u8) { call_me(x) }");
+  dir.write("b.rs", "use crate::a::first_function_name; pub(crate) fn second() {}");
+  SurveyedFile kept;
+  {
+    auto files = dodureriradi::survey_dir(dir.path());
+    ASSERT_TRUE(files && files->size() == 2u);
+    EXPECT_EQ((*files)[0].texts, (*files)[1].texts);
+    ASSERT_TRUE((*files)[0].texts);
+    kept = (*files)[0];
+  }
+  ASSERT_EQ(kept.fns.size(), 1u);
+  EXPECT_EQ(kept.fns[0].name, "first_function_name");
+  EXPECT_EQ(kept.fns[0].signature, "fn first_function_name(x: u8)");
+  EXPECT_EQ(kept.attr_text, " # [derive (Debug)]");
+  EXPECT_EQ(kept.calls, (std::vector<RawCall>{{"call_me", false, false}}));
 }
 
 // An entry that is no regular file once links are followed is no source file, and text that is
@@ -336,7 +359,7 @@ TEST(SurveySource, TestFunctionsAndModules) {
     ASSERT_TRUE(fn);
     EXPECT_EQ(fn->is_test, row.is_test) << row.name;
   }
-  EXPECT_EQ(file.tests, (std::vector<std::string>{"marked", "method_test"}));
+  EXPECT_EQ(file.tests, (std::vector<std::string_view>{"marked", "method_test"}));
   EXPECT_EQ(fn_named(file, "top")->cfg, std::nullopt);
   EXPECT_EQ(file.calls, (std::vector<RawCall>{{"helper", false, true}}));
 }
@@ -374,10 +397,10 @@ TEST(SurveySource, UsesAndReexports) {
       "pub use m::{self};\n"
       "pub use x as _;\n"
       "mod inner { pub use y::z; #[cfg(test)] mod t { use super::*; } }\n");
-  EXPECT_EQ(file.uses, (std::vector<std::string>{"a::{ b, c as d, e::* }", "a::f",
-                                                 "std::{ fs, io::{ self, Read } }", "std::fmt",
-                                                 "m::{ self }", "x as _", "y::z", "super::*"}));
-  EXPECT_EQ(file.reexports, (std::vector<std::string>{"b", "d", "self", "_", "z"}));
+  EXPECT_EQ(file.uses, (std::vector<std::string_view>{
+                           "a::{ b, c as d, e::* }", "a::f", "std::{ fs, io::{ self, Read } }",
+                           "std::fmt", "m::{ self }", "x as _", "y::z", "super::*"}));
+  EXPECT_EQ(file.reexports, (std::vector<std::string_view>{"b", "d", "self", "_", "z"}));
 }
 
 TEST(SurveySource, ModuleDeclarations) {
@@ -478,7 +501,10 @@ TEST(SurveySource, TypesInOrder) {
       "trait Alias = T;\n"
       "type Opaque: Sized;\n");  // a type without `=` is kept unparsed
   std::vector<std::string> got;
-  for (const auto& t : file.types) got.push_back(t.kind + " " + t.name + " [" + t.vis + "]");
+  for (const auto& t : file.types) {
+    got.push_back(std::string(t.kind) + " " + std::string(t.name) + " [" + std::string(t.vis) +
+                  "]");
+  }
   EXPECT_EQ(got, (std::vector<std::string>{"enum E [pub]", "struct S []", "trait T [pub(crate)]",
                                            "type A []", "union U []", "struct Inner [pub]"}));
   EXPECT_TRUE(file.types[0].is_pub);
@@ -494,7 +520,7 @@ TEST(SurveySource, ItemsLeftUnrecorded) {
       "macro_rules! m { () => { fn in_macro() {} } }\n"
       "m! { fn from_macro() {} }\n");
   std::vector<std::string> names;
-  for (const SurveyedFn& fn : file.fns) names.push_back(fn.name);
+  for (const SurveyedFn& fn : file.fns) names.push_back(std::string(fn.name));
   EXPECT_EQ(names, std::vector<std::string>{"kept"});
   EXPECT_TRUE(file.calls.empty());
 }
@@ -553,6 +579,24 @@ TEST(SurveySource, CallsFollowFunctionsInOrder) {
             (std::vector<RawCall>{{"x", false, false}, {"y", false, true}, {"z", false, false}}));
 }
 
+// Only the bodies the verbs compare, those of free functions outside tests, are digested; a
+// survey asked for the texts keeps every body's text as well.
+TEST(SurveySource, DigestsTheBodiesThatAreCompared) {
+  const std::string_view source =
+      "fn free() { 1 } struct S; impl S { fn method(&self) { 2 } } #[test] fn check() { 3 }";
+  const auto plain = dodureriradi::survey_source("src/lib.rs", source);
+  ASSERT_TRUE(plain && plain->fns.size() == 3u);
+  EXPECT_EQ(plain->fns[0].body, text::digest("{ 1 }"));
+  EXPECT_EQ(plain->fns[1].body, std::nullopt);
+  EXPECT_EQ(plain->fns[2].body, std::nullopt);
+  const SurveyedFile kept = survey(source);
+  ASSERT_EQ(kept.fns.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(kept.fns[i].body, plain->fns[i].body) << i;
+  EXPECT_EQ(kept.fns[0].body_text, "{ 1 }");
+  EXPECT_EQ(kept.fns[1].body_text, "{ 2 }");
+  EXPECT_EQ(kept.fns[2].body_text, "{ 3 }");
+}
+
 // The worked texts of a signature, a body, a visibility, a use tree and a cfg attribute.
 TEST(SurveySource, TokenTextOfRecords) {
   struct Row {
@@ -588,7 +632,8 @@ TEST(SurveySource, TokenTextOfRecords) {
     const SurveyedFile file = survey(row.source);
     ASSERT_EQ(file.fns.size(), 1u) << row.source;
     EXPECT_EQ(file.fns[0].signature, row.signature) << row.source;
-    EXPECT_EQ(file.fns[0].body, row.body) << row.source;
+    EXPECT_EQ(file.fns[0].body_text, row.body) << row.source;
+    EXPECT_EQ(file.fns[0].body, text::digest(row.body)) << row.source;
   }
 }
 

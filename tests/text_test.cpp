@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 TEST(Text, LossyReplacesEachIllFormedSubpart) {
@@ -21,6 +24,51 @@ TEST(Text, LossyReplacesEachIllFormedSubpart) {
   for (const Row& row : rows) {
     EXPECT_EQ(text::lossy(row.in), row.out) << row.in;
     EXPECT_EQ(text::is_utf8(row.in), row.in == row.out) << row.in;
+  }
+}
+
+// The reference vectors of SipHash-2-4 with 128-bit output: key 00 01 .. 0f, message 00 01 ..
+// of each length; the lengths cover a message shorter than a word, whole words, and a tail.
+TEST(Text, SipHash128ReferenceVectors) {
+  struct Row {
+    std::size_t length;
+    text::Digest expected;
+  };
+  const Row rows[] = {
+      {0, {0xe6a825ba047f81a3, 0x930255c71472f66d}},
+      {7, {0x53c1dbd8beebf1a1, 0x3982f01fa64ab8c0}},
+      {8, {0x61f55862baa9623b, 0xb49714f364e2830f}},
+      {15, {0x11a8b03399e99354, 0xd9c3cf970fec087e}},
+      {63, {0x4a83502f77d15051, 0x7cbd3f979a063e50}},
+  };
+  std::string message;
+  for (int i = 0; i < 64; ++i) message += static_cast<char>(i);
+  for (const Row& row : rows) {
+    const text::Digest got =
+        text::siphash_128(0x0706050403020100, 0x0f0e0d0c0b0a0908, message.substr(0, row.length));
+    EXPECT_EQ(got, row.expected) << "length " << row.length;
+  }
+  EXPECT_EQ(text::digest("{ x }"), text::digest(std::string("{ x }")));
+  EXPECT_NE(text::digest("{ x }"), text::digest("{ y }"));
+  EXPECT_NE(text::digest(""), text::digest(std::string(1, '\0')));
+}
+
+// Texts of every size, small ones filling blocks and large ones taking blocks of their own, stay
+// where they were put while more are kept.
+TEST(Text, ArenaKeepsEveryTextInPlace) {
+  text::Arena arena;
+  std::vector<std::string> originals;
+  for (const std::size_t size : {0, 1, 255, 256, 300, 5000, 16384, 16385, 70000, 3}) {
+    originals.push_back(std::string(size, static_cast<char>('a' + size % 26)));
+  }
+  for (int i = 0; i < 3000; ++i) originals.push_back("text " + std::to_string(i));
+  std::vector<std::string_view> kept;
+  for (const std::string& original : originals) {
+    kept.push_back(arena.keep(original));
+    EXPECT_TRUE(original.empty() || kept.back().data() != original.data());
+  }
+  for (std::size_t i = 0; i < originals.size(); ++i) {
+    ASSERT_EQ(kept[i], originals[i]) << "text " << i;
   }
 }
 

@@ -17,7 +17,8 @@ void json_string(std::string_view s, std::string& out) { json::quote(s, out); }
 
 void json_bool(bool b, std::string& out) { out += b ? "true" : "false"; }
 
-void json_optional(const std::optional<std::string>& s, std::string& out) {
+template <class Text>
+void json_optional(const std::optional<Text>& s, std::string& out) {
   if (s) {
     json_string(*s, out);
   } else {
@@ -25,7 +26,7 @@ void json_optional(const std::optional<std::string>& s, std::string& out) {
   }
 }
 
-void json_strings(const std::vector<std::string>& list, std::string& out) {
+void json_strings(const std::vector<std::string_view>& list, std::string& out) {
   out += '[';
   for (std::size_t i = 0; i < list.size(); ++i) {
     if (i) out += ',';
@@ -48,7 +49,7 @@ void record(const dodureriradi::SurveyedFile& f, std::string& out) {
     out += ",\"vis\":";
     json_string(fn.vis, out);
     out += ",\"body\":";
-    json_string(fn.body, out);
+    json_string(fn.body_text, out);
     out += ",\"cfg\":";
     json_optional(fn.cfg, out);
     out += ",\"is_pub\":";
@@ -134,7 +135,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string root = argv[argc - 1];
-  auto entries = dodureriradi::survey_entries(root);
+  auto entries = dodureriradi::survey_entries(root, {.body_text = true});
   if (!entries) {
     std::fprintf(stderr, "%s\n", entries.error().text().c_str());
     return 1;

@@ -65,8 +65,15 @@ std::expected<std::optional<port::Survey>, fsys::IoError> survey_any(const std::
 
 std::expected<void, std::uint8_t> write_output(const std::string& path, std::string_view text,
                                                Sink& sink) {
+  return write_output(
+      path, [&](const fsys::PieceWriter& write) { write(text); }, sink);
+}
+
+std::expected<void, std::uint8_t> write_output(
+    const std::string& path, const std::function<void(const fsys::PieceWriter&)>& produce,
+    Sink& sink) {
   if (!sink.flush()) return std::unexpected(Sink::kFailed);
-  if (const auto written = fsys::write_file(path, text); !written) {
+  if (const auto written = fsys::write_file(path, produce); !written) {
     sink.err("writing " + text::escape_controls(path) + ": " +
              text::escape_controls(written.error().text()) + "\n");
     return std::unexpected(std::uint8_t{1});

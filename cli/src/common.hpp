@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -53,5 +54,9 @@ std::expected<std::optional<port::Survey>, fsys::IoError> survey_any(const std::
 /// the file could not.
 std::expected<void, std::uint8_t> write_output(const std::string& path, std::string_view text,
                                                Sink& sink);
+/// The same for a text that `produce` hands over in pieces (see `fsys::write_file`).
+std::expected<void, std::uint8_t> write_output(
+    const std::string& path, const std::function<void(const fsys::PieceWriter&)>& produce,
+    Sink& sink);
 
 }  // namespace cli

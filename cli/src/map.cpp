@@ -63,8 +63,10 @@ std::uint8_t cmd_map(const Args& args, Sink& sink) {
   if (!json_out) return 0;
 
   // The report reaches standard output before the file is touched, so a run whose report cannot
-  // be printed stops without writing anything.
-  if (const auto written = write_output(*json_out, keystone.serialize(), sink); !written) {
+  // be printed stops without writing anything. The keystone is written as it is laid out: that of
+  // a large tree is never held as one text.
+  const auto keystone_text = [&](const fsys::PieceWriter& write) { keystone.serialize(write); };
+  if (const auto written = write_output(*json_out, keystone_text, sink); !written) {
     return written.error();
   }
   sink.out("map written → " + text::escape_controls(*json_out) + "\n");

@@ -4,7 +4,9 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <map>
+#include <numeric>
 #include <span>
 #include <unordered_map>
 #include <unordered_set>
@@ -55,6 +57,11 @@ static_assert(kTidyRules.readable, "tidy's single pass reads every step");
 
 std::string tidy(std::string_view input) {
   std::string result;
+  tidy(input, result);
+  return result;
+}
+
+void tidy(std::string_view input, std::string& result) {
   result.resize_and_overwrite(input.size(), [input](char* out, std::size_t) {
     const std::size_t n = input.size();
     std::size_t written = 0;
@@ -84,7 +91,6 @@ std::string tidy(std::string_view input) {
     }
     return written;
   });
-  return result;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -93,6 +99,12 @@ std::string tidy(std::string_view input) {
 std::string SurveyedFile::stem() const {
   const std::string_view stem = fsys::file_stem(path);
   return text::is_utf8(stem) ? std::string(stem) : text::lossy(stem);
+}
+
+bool SurveyedFile::operator==(const SurveyedFile& other) const {
+  return path == other.path && fns == other.fns && types == other.types && uses == other.uses &&
+         tests == other.tests && reexports == other.reexports && attr_text == other.attr_text &&
+         mods == other.mods && calls == other.calls;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -137,54 +149,6 @@ bool is_actionable(ConflictKind kind) {
          kind == ConflictKind::SignaturesDisagree;
 }
 
-// ---------------------------------------------------------------------------------------------
-// Liveness facts
-
-/// What the survey's call sites say about one function name.
-struct CallFacts {
-  bool any = false;            // some call matched
-  bool outside_tests = false;  // some matching call stands outside tests
-  // Files whose non-test calls are qualified: the first such path, and whether another path
-  // differs from it (then some file other than any home has one).
-  const std::string* qualified_in = nullptr;
-  bool qualified_in_two = false;
-  // Paths of the files with an unqualified non-test call; sorted and unique once finished.
-  std::vector<std::string_view> unqualified_in;
-
-  void add(const RawCall& call, const std::string& path) {
-    any = true;
-    if (call.in_test) return;
-    outside_tests = true;
-    if (call.qualified) {
-      if (qualified_in == nullptr) {
-        qualified_in = &path;
-      } else if (*qualified_in != path) {
-        qualified_in_two = true;
-      }
-    } else if (unqualified_in.empty() || unqualified_in.back() != path) {
-      unqualified_in.push_back(path);
-    }
-  }
-
-  void finish() {
-    std::sort(unqualified_in.begin(), unqualified_in.end());
-    unqualified_in.erase(std::unique(unqualified_in.begin(), unqualified_in.end()),
-                         unqualified_in.end());
-  }
-
-  /// The verdict for a definition in the file at `home`, when some call matched.
-  Liveness judge(std::string_view home) const {
-    if (qualified_in != nullptr && (qualified_in_two || *qualified_in != home)) {
-      return Liveness::ExternalQualified;
-    }
-    if (!outside_tests) return Liveness::TestsOnly;
-    if (std::binary_search(unqualified_in.begin(), unqualified_in.end(), home)) {
-      return Liveness::SameFileUnqualified;
-    }
-    return Liveness::ExternalQualified;
-  }
-};
-
 std::string quoted(std::string_view name) {
   std::string needle;
   needle.reserve(name.size() + 2);
@@ -202,55 +166,98 @@ bool quoted_in_attributes(std::string_view name, const std::vector<SurveyedFile>
   return false;
 }
 
-/// Liveness of many names over one survey: the call facts of every name are gathered in one
-/// pass, and the texts that stand between two neighbouring double quotes of an attribute text
-/// are gathered on first need, so each judgement is a few look-ups. Gives exactly what
-/// `liveness_of` gives.
-class LivenessIndex {
- public:
-  explicit LivenessIndex(const std::vector<SurveyedFile>& files) : files_(files) {
-    for (const SurveyedFile& file : files) {
-      for (const RawCall& call : file.calls) facts_[call.name].add(call, file.path);
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Liveness facts
+
+void LivenessIndex::CallFacts::add(const RawCall& call, const std::string& path) {
+  any = true;
+  if (call.in_test) return;
+  outside_tests = true;
+  if (call.qualified) {
+    if (qualified_in == nullptr) {
+      qualified_in = &path;
+    } else if (*qualified_in != path) {
+      qualified_in_two = true;
     }
-    for (auto& [name, facts] : facts_) facts.finish();
+  } else if (unqualified_in.empty() || unqualified_in.back() != path) {
+    unqualified_in.push_back(path);
   }
+}
 
-  Liveness judge(std::string_view name, std::string_view home) {
-    if (const auto it = facts_.find(name); it != facts_.end()) return it->second.judge(home);
-    return named_in_attribute(name) ? Liveness::NamedInAttribute : Liveness::NoCallers;
+void LivenessIndex::CallFacts::finish() {
+  std::sort(unqualified_in.begin(), unqualified_in.end());
+  unqualified_in.erase(std::unique(unqualified_in.begin(), unqualified_in.end()),
+                       unqualified_in.end());
+}
+
+Liveness LivenessIndex::CallFacts::judge(std::string_view home) const {
+  if (qualified_in != nullptr && (qualified_in_two || *qualified_in != home)) {
+    return Liveness::ExternalQualified;
   }
-
- private:
-  bool named_in_attribute(std::string_view name) {
-    // A quoted name without a quote of its own is exactly a text between neighbouring quotes.
-    if (name.find('"') != std::string_view::npos) return quoted_in_attributes(name, files_);
-    if (!quoted_ready_) {
-      for (const SurveyedFile& file : files_) {
-        const std::string_view attrs = file.attr_text;
-        std::size_t open = attrs.find('"');
-        while (open != std::string_view::npos) {
-          const std::size_t close = attrs.find('"', open + 1);
-          if (close == std::string_view::npos) break;
-          quoted_.insert(attrs.substr(open + 1, close - open - 1));
-          open = close;
-        }
-      }
-      quoted_ready_ = true;
-    }
-    return quoted_.contains(name);
+  if (!outside_tests) return Liveness::TestsOnly;
+  if (std::binary_search(unqualified_in.begin(), unqualified_in.end(), home)) {
+    return Liveness::SameFileUnqualified;
   }
+  return Liveness::ExternalQualified;
+}
 
-  const std::vector<SurveyedFile>& files_;
-  std::unordered_map<std::string_view, CallFacts> facts_;
-  std::unordered_set<std::string_view> quoted_;
-  bool quoted_ready_ = false;
-};
+LivenessIndex::LivenessIndex(const std::vector<SurveyedFile>& files) : files_(files) {
+  std::size_t calls = 0;
+  for (const SurveyedFile& file : files) calls += file.calls.size();
+  facts_.reserve(calls);
+  for (const SurveyedFile& file : files) {
+    for (const RawCall& call : file.calls) facts_[call.name].add(call, file.path);
+  }
+  for (auto& [name, facts] : facts_) facts.finish();
+}
+
+Liveness LivenessIndex::judge(std::string_view name, std::string_view home) const {
+  if (const auto it = facts_.find(name); it != facts_.end()) return it->second.judge(home);
+  return named_in_attribute(name) ? Liveness::NamedInAttribute : Liveness::NoCallers;
+}
+
+namespace {
+
+// Whether `text` may be a function's name as the survey displays it: an identifier, "r#" before
+// a raw one. Its ASCII characters are letters, digits, '_' and that '#'; the test passes any
+// other character, so it only sets aside texts that no name equals (documentation, mostly).
+bool may_be_name(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 0x80 || c == '_' || c == '#' || (c >= '0' && c <= '9') ||
+           ((byte | 0x20) >= 'a' && (byte | 0x20) <= 'z');
+  });
+}
 
 }  // namespace
 
+bool LivenessIndex::named_in_attribute(std::string_view name) const {
+  // A quoted name without a quote of its own is exactly a text between neighbouring quotes.
+  if (name.find('"') != std::string_view::npos) return quoted_in_attributes(name, files_);
+  if (!quoted_ready_) {
+    for (const SurveyedFile& file : files_) {
+      const std::string_view attrs = file.attr_text;
+      std::size_t open = attrs.find('"');
+      while (open != std::string_view::npos) {
+        const std::size_t close = attrs.find('"', open + 1);
+        if (close == std::string_view::npos) break;
+        const std::string_view between = attrs.substr(open + 1, close - open - 1);
+        if (may_be_name(between)) quoted_.push_back(between);
+        open = close;
+      }
+    }
+    std::sort(quoted_.begin(), quoted_.end());
+    quoted_.erase(std::unique(quoted_.begin(), quoted_.end()), quoted_.end());
+    quoted_ready_ = true;
+  }
+  return std::binary_search(quoted_.begin(), quoted_.end(), name);
+}
+
 Liveness liveness_of(std::string_view name, const SurveyedFile& home,
                      const std::vector<SurveyedFile>& files) {
-  CallFacts facts;
+  LivenessIndex::CallFacts facts;
   for (const SurveyedFile& file : files) {
     for (const RawCall& call : file.calls) {
       if (call.name == name) facts.add(call, file.path);
@@ -266,38 +273,54 @@ Liveness liveness_of(std::string_view name, const SurveyedFile& home,
 // ---------------------------------------------------------------------------------------------
 // Duplicated names
 
-std::vector<Conflict> find_conflicts(const std::vector<SurveyedFile>& files) {
+namespace {
+
+// The conflicts of a survey, their sites judged by `liveness` when there is one.
+std::vector<Conflict> conflicts_of(const std::vector<SurveyedFile>& files,
+                                   const LivenessIndex* liveness) {
+  // Every candidate definition, by name and then in survey order: each name's definitions stand
+  // together, so the names defined twice or more are read off in one pass.
   struct Def {
+    std::string_view name;
     const SurveyedFile* file;
     const SurveyedFn* fn;
   };
-  std::unordered_map<std::string_view, std::vector<Def>> by_name;
+  std::vector<Def> defs;
   for (const SurveyedFile& file : files) {
     for (const SurveyedFn& fn : file.fns) {
-      if (fn.is_test || fn.is_method) continue;
-      by_name[fn.name].push_back({&file, &fn});
+      if (!fn.is_test && !fn.is_method) defs.push_back({fn.name, &file, &fn});
     }
   }
-  std::vector<std::string_view> names;
-  for (const auto& [name, defs] : by_name) {
-    if (defs.size() >= 2) names.push_back(name);
-  }
-  std::sort(names.begin(), names.end());
+  std::stable_sort(defs.begin(), defs.end(),
+                   [](const Def& a, const Def& b) { return a.name < b.name; });
 
   std::vector<Conflict> conflicts;
-  if (names.empty()) return conflicts;
-  LivenessIndex liveness(files);
-  conflicts.reserve(names.size());
-  for (const std::string_view name : names) {
-    Conflict conflict;
-    conflict.name = std::string(name);
-    for (const Def& def : by_name[name]) {
-      conflict.sites.push_back({def.file->path, def.fn->signature, def.fn->body, def.fn->cfg,
-                                def.fn->is_pub, liveness.judge(name, def.file->path)});
+  for (std::size_t first = 0, last = 0; first < defs.size(); first = last) {
+    const std::string_view name = defs[first].name;
+    while (last < defs.size() && defs[last].name == name) ++last;
+    if (last - first < 2) continue;
+    Conflict& conflict = conflicts.emplace_back();
+    conflict.name = name;
+    conflict.sites.reserve(last - first);
+    for (std::size_t i = first; i < last; ++i) {
+      const SurveyedFn& fn = *defs[i].fn;
+      const std::string_view path = defs[i].file->path;
+      conflict.sites.push_back({path, fn.signature, fn.body, fn.cfg, fn.is_pub,
+                                liveness ? liveness->judge(name, path) : Liveness::NoCallers});
     }
-    conflicts.push_back(std::move(conflict));
   }
   return conflicts;
+}
+
+}  // namespace
+
+std::vector<Conflict> find_conflicts(const std::vector<SurveyedFile>& files,
+                                     const LivenessIndex& liveness) {
+  return conflicts_of(files, &liveness);
+}
+
+std::vector<Conflict> find_conflicts(const std::vector<SurveyedFile>& files) {
+  return find_conflicts(files, LivenessIndex(files));
 }
 
 ConflictKind Conflict::kind() const {
@@ -328,15 +351,14 @@ ConflictKind Conflict::kind() const {
   return ConflictKind::Identical;
 }
 
-std::vector<std::pair<std::string, std::vector<const ConflictSite*>>> Conflict::signature_groups()
-    const& {
+std::vector<std::pair<std::string_view, std::vector<const ConflictSite*>>>
+Conflict::signature_groups() const& {
   std::map<std::string_view, std::vector<const ConflictSite*>> by_signature;
   for (const ConflictSite& site : sites) by_signature[site.signature].push_back(&site);
-  std::vector<std::pair<std::string, std::vector<const ConflictSite*>>> groups;
+  std::vector<std::pair<std::string_view, std::vector<const ConflictSite*>>> groups;
   groups.reserve(by_signature.size());
-  for (auto& [signature, members] : by_signature) {
-    groups.emplace_back(std::string(signature), std::move(members));
-  }
+  for (auto& [signature, members] : by_signature)
+    groups.emplace_back(signature, std::move(members));
   std::stable_sort(groups.begin(), groups.end(),
                    [](const auto& a, const auto& b) { return a.second.size() > b.second.size(); });
   return groups;
@@ -366,13 +388,20 @@ std::string render_survey(const std::vector<SurveyedFile>& files) {
     for (const SurveyedFn& fn : file.fns) public_fns += fn.is_pub && !fn.is_test;
     types += file.types.size();
   }
+  // The two reports judge the same functions' liveness: they share one index.
+  const LivenessIndex liveness(files);
   return "Surveyed " + std::to_string(files.size()) + " file(s) · " + std::to_string(public_fns) +
-         " public fn(s) · " + std::to_string(types) + " type(s)\n\n" + render_duplicates(files) +
-         render_invisible(files);
+         " public fn(s) · " + std::to_string(types) + " type(s)\n\n" +
+         render_duplicates(files, liveness) + render_invisible(files, liveness);
 }
 
 std::string render_duplicates(const std::vector<SurveyedFile>& files) {
-  const std::vector<Conflict> conflicts = find_conflicts(files);
+  return render_duplicates(files, LivenessIndex(files));
+}
+
+std::string render_duplicates(const std::vector<SurveyedFile>& files,
+                              const LivenessIndex& liveness) {
+  const std::vector<Conflict> conflicts = find_conflicts(files, liveness);
   if (conflicts.empty()) return "No duplicated function names across files.\n";
 
   struct Judged {
@@ -447,9 +476,13 @@ std::string render_duplicates(const std::vector<SurveyedFile>& files) {
 }
 
 std::string render_invisible(const std::vector<SurveyedFile>& files) {
+  return render_invisible(files, LivenessIndex(files));
+}
+
+std::string render_invisible(const std::vector<SurveyedFile>& files,
+                             const LivenessIndex& liveness) {
   std::string rows;
   std::size_t count = 0;
-  LivenessIndex liveness(files);
   for (const SurveyedFile& file : files) {
     for (const SurveyedFn& fn : file.fns) {
       if (fn.is_test) continue;
@@ -638,8 +671,9 @@ std::string write_duplication_dot(const DuplicationGraph& drawing) {
 }  // namespace
 
 std::string duplication_dot(const std::vector<SurveyedFile>& files) {
-  // The drawing points into the pairings, and they into the conflicts.
-  const std::vector<Conflict> conflicts = find_conflicts(files);
+  // The drawing points into the pairings, and they into the conflicts. It shows no liveness, so
+  // none is judged.
+  const std::vector<Conflict> conflicts = conflicts_of(files, nullptr);
   const Pairings pairings = pair_sites(conflicts);
   return write_duplication_dot(drawing_order(pairings));
 }
@@ -649,9 +683,19 @@ std::string duplication_dot(const std::vector<SurveyedFile>& files) {
 
 namespace {
 
-/// The distinct words of a use text: maximal runs of Unicode alphanumerics and '_'.
-std::vector<std::string_view> words_of(std::string_view use) {
-  std::vector<std::string_view> words;
+/// The texts one after another, made in one allocation.
+std::string joined(std::initializer_list<std::string_view> parts) {
+  std::size_t size = 0;
+  for (const std::string_view part : parts) size += part.size();
+  std::string out;
+  out.reserve(size);
+  for (const std::string_view part : parts) out += part;
+  return out;
+}
+
+/// The distinct words of a use text, into `words`: maximal runs of Unicode alphanumerics and '_'.
+void words_of(std::string_view use, std::vector<std::string_view>& words) {
+  words.clear();
   std::size_t start = 0;
   std::size_t pos = 0;
   while (pos < use.size()) {
@@ -673,8 +717,116 @@ std::vector<std::string_view> words_of(std::string_view use) {
   if (use.size() > start) words.push_back(use.substr(start));
   std::sort(words.begin(), words.end());
   words.erase(std::unique(words.begin(), words.end()), words.end());
-  return words;
 }
+
+// A module's path, secret, owned types, operations and laws: what its file alone tells.
+keystone::Module module_of(const SurveyedFile& file) {
+  keystone::Module module;
+  module.path = file.path;
+  module.secret = "(unmapped — run the semantic pass)";
+  module.owns.reserve(static_cast<std::size_t>(std::count_if(
+      file.types.begin(), file.types.end(), [](const SurveyedType& t) { return t.is_pub; })));
+  module.exposes.reserve(file.reexports.size() +
+                         static_cast<std::size_t>(std::count_if(
+                             file.fns.begin(), file.fns.end(),
+                             [](const SurveyedFn& fn) { return fn.exposed && !fn.is_test; })));
+  module.laws.reserve(file.tests.size());
+  for (const SurveyedType& type : file.types) {
+    if (type.is_pub) {
+      module.owns.push_back(
+          {std::string(type.name), joined({"(unmapped — ", type.kind, " declared here)"})});
+    }
+  }
+  for (const SurveyedFn& fn : file.fns) {
+    if (fn.exposed && !fn.is_test) {
+      module.exposes.push_back({std::string(fn.name), std::string(fn.signature)});
+    }
+  }
+  for (const std::string_view name : file.reexports) {
+    module.exposes.push_back({std::string(name), "re-exported by this module"});
+  }
+  for (const std::string_view test : file.tests) {
+    module.laws.push_back(joined({"test asserts: ", test}));
+  }
+  return module;
+}
+
+// The files a use text's words name, by stem, and the dependencies they give each module. The
+// dependencies name their targets and reasons by number in one table for all modules: a file's
+// path and its "imports `stem`" are added the first time some module depends on it.
+class StemIndex {
+ public:
+  explicit StemIndex(const std::vector<SurveyedFile>& files)
+      : files_(files),
+        path_id_(files.size()),
+        depended_by_(files.size(), files.size()),
+        on_number_(files.size(), kNone),
+        because_number_(files.size(), kNone) {
+    // Files by stem, in survey order, so that a use text is matched against the stems its words
+    // name instead of against every file.
+    stems_.reserve(files.size());
+    for (const SurveyedFile& file : files) stems_.push_back(file.stem());
+    for (std::size_t g = 0; g < files.size(); ++g) {
+      if (!stems_[g].empty()) by_stem_[stems_[g]].push_back(g);
+    }
+    // Each file's path by the index of the first file with that path, so that paths compare as
+    // numbers; a module depends on each path once.
+    std::unordered_map<std::string_view, std::size_t> first;
+    first.reserve(files.size());
+    for (std::size_t g = 0; g < files.size(); ++g) {
+      path_id_[g] = first.try_emplace(files[g].path, g).first->second;
+    }
+  }
+
+  // The dependencies of the module of file `self`, in order of the first use text that names
+  // each file, files named by one use text in survey order.
+  keystone::DependencyList dependencies_of(std::size_t self) {
+    targets_.clear();
+    for (const std::string_view use : files_[self].uses) {
+      named_.clear();
+      words_of(use, words_);
+      for (const std::string_view word : words_) {
+        if (const auto it = by_stem_.find(word); it != by_stem_.end()) {
+          named_.insert(named_.end(), it->second.begin(), it->second.end());
+        }
+      }
+      // Distinct words name disjoint sets of files; survey order within one use text.
+      std::sort(named_.begin(), named_.end());
+      for (const std::size_t g : named_) {
+        const std::size_t id = path_id_[g];
+        if (id == path_id_[self] || depended_by_[id] == self) continue;
+        depended_by_[id] = self;
+        targets_.push_back(g);
+      }
+    }
+    keystone::DependencyList list(texts_);
+    list.reserve(targets_.size());
+    for (const std::size_t g : targets_) {
+      if (on_number_[g] == kNone) on_number_[g] = texts_->add(files_[g].path);
+      if (because_number_[g] == kNone) {
+        because_number_[g] = texts_->add(joined({"imports `", stems_[g], "`"}));
+      }
+      list.append(on_number_[g], because_number_[g], keystone::DependencyNeeds::Contract);
+    }
+    return list;
+  }
+
+ private:
+  static constexpr auto kNone = static_cast<std::uint32_t>(-1);
+
+  const std::vector<SurveyedFile>& files_;
+  std::vector<std::string> stems_;
+  std::unordered_map<std::string_view, std::vector<std::size_t>> by_stem_;
+  std::vector<std::size_t> path_id_;
+  std::vector<std::size_t> depended_by_;  // per path: the last module to depend on it
+  const std::shared_ptr<keystone::TextTable> texts_ = std::make_shared<keystone::TextTable>();
+  std::vector<std::uint32_t> on_number_;       // per file: its path's number in `texts_`
+  std::vector<std::uint32_t> because_number_;  // per file: its reason's number in `texts_`
+  // Reused from module to module.
+  std::vector<std::string_view> words_;
+  std::vector<std::size_t> named_;
+  std::vector<std::size_t> targets_;
+};
 
 }  // namespace
 
@@ -683,67 +835,11 @@ keystone::Keystone to_keystone(const std::vector<SurveyedFile>& files, std::stri
   result.idea = std::string(idea);
   result.language = "Rust";
   result.essential_complexity = "(unmapped — surveyed from existing source)";
-
-  // Files by stem, in survey order, so that a use text is matched against the stems its words
-  // name instead of against every file.
-  std::vector<std::string> stems;
-  stems.reserve(files.size());
-  for (const SurveyedFile& file : files) stems.push_back(file.stem());
-  std::unordered_map<std::string_view, std::vector<std::size_t>> by_stem;
-  for (std::size_t g = 0; g < files.size(); ++g) {
-    if (!stems[g].empty()) by_stem[stems[g]].push_back(g);
-  }
-  // Each file's path by the index of the first file with that path, so that paths compare as
-  // numbers; a module depends on each path once.
-  std::vector<std::size_t> path_id(files.size());
-  {
-    std::unordered_map<std::string_view, std::size_t> first;
-    first.reserve(files.size());
-    for (std::size_t g = 0; g < files.size(); ++g) {
-      path_id[g] = first.try_emplace(files[g].path, g).first->second;
-    }
-  }
-  std::vector<std::size_t> depended_by(files.size(), files.size());  // last module to depend on it
-  std::vector<std::string> because(files.size());                    // made on first use
-
+  StemIndex stems(files);
   result.modules.reserve(files.size());
   for (std::size_t self = 0; self < files.size(); ++self) {
-    const SurveyedFile& file = files[self];
-    keystone::Module module;
-    module.path = file.path;
-    module.secret = "(unmapped — run the semantic pass)";
-    for (const SurveyedType& type : file.types) {
-      if (type.is_pub)
-        module.owns.push_back({type.name, "(unmapped — " + type.kind + " declared here)"});
-    }
-    for (const SurveyedFn& fn : file.fns) {
-      if (fn.exposed && !fn.is_test) module.exposes.push_back({fn.name, fn.signature});
-    }
-    for (const std::string& name : file.reexports) {
-      module.exposes.push_back({name, "re-exported by this module"});
-    }
-
-    std::vector<std::size_t> named;
-    for (const std::string& use : file.uses) {
-      named.clear();
-      for (const std::string_view word : words_of(use)) {
-        if (const auto it = by_stem.find(word); it != by_stem.end()) {
-          named.insert(named.end(), it->second.begin(), it->second.end());
-        }
-      }
-      // Distinct words name disjoint sets of files; survey order within one use text.
-      std::sort(named.begin(), named.end());
-      for (const std::size_t g : named) {
-        const std::size_t id = path_id[g];
-        if (id == path_id[self] || depended_by[id] == self) continue;
-        depended_by[id] = self;
-        if (because[g].empty()) because[g] = "imports `" + stems[g] + "`";
-        module.depends_on.push_back(
-            {files[g].path, because[g], keystone::DependencyNeeds::Contract});
-      }
-    }
-
-    for (const std::string& test : file.tests) module.laws.push_back("test asserts: " + test);
+    keystone::Module module = module_of(files[self]);
+    module.depends_on = stems.dependencies_of(self);
     result.modules.push_back(std::move(module));
   }
   return result;
@@ -763,6 +859,44 @@ std::string syntax_text(const rust::File& syntax, rust::TokenRange range) {
   rust::print_syntax(syntax, range, out);
   return out;
 }
+
+// What a survey carries from one file's record to the next: the arena the records' texts go to,
+// what it was asked to keep, and buffers that grow once for the whole survey, not once per file.
+struct SurveyWork {
+  rust::File& syntax;  // each file is parsed into it, its storage reused from file to file
+  std::shared_ptr<text::Arena> texts;
+  SurveyOptions options;
+  std::string printed;    // the token text being printed
+  std::string tidied;     // and tidied
+  std::string attr_text;  // of the file being walked
+  // The lists of the file being walked, copied into its record at their final size.
+  std::vector<SurveyedFn> fns;
+  std::vector<SurveyedType> types;
+  std::vector<std::string_view> uses;
+  std::vector<RawCall> calls;
+};
+
+// The record of one parsed file in the making: the syntax it is read from, the record, and what
+// the survey carries.
+struct Recorder {
+  const rust::File& syntax;
+  SurveyedFile& file;
+  SurveyWork& work;
+
+  std::string_view keep(std::string_view text) { return work.texts->keep(text); }
+  std::string_view display(std::uint32_t token) { return keep(syntax.display(token)); }
+  // The token text of `range`, valid until the next print.
+  std::string_view print(rust::TokenRange range) {
+    work.printed.clear();
+    rust::print_syntax(syntax, range, work.printed);
+    return work.printed;
+  }
+  // The tidied token text of `range`, valid until the next one.
+  std::string_view print_tidied(rust::TokenRange range) {
+    tidy(print(range), work.tidied);
+    return work.tidied;
+  }
+};
 
 std::span<const rust::Attribute> attrs_of(const rust::File& syntax, std::uint32_t first,
                                           std::uint32_t count) {
@@ -871,22 +1005,22 @@ std::vector<std::string> cfg_attr_paths(const rust::File& syntax,
   return paths;
 }
 
-// Appends " " and the token text of each attribute to `file.attr_text`.
+// Appends " " and the token text of each attribute to `attr_text`.
 void push_attrs(const rust::File& syntax, std::span<const rust::Attribute> attrs,
-                SurveyedFile& file) {
+                std::string& attr_text) {
   for (const rust::Attribute& a : attrs) {
-    file.attr_text += ' ';
-    rust::print_syntax(syntax, a.tokens, file.attr_text);
+    attr_text += ' ';
+    rust::print_syntax(syntax, a.tokens, attr_text);
   }
 }
 
 // "pub", the tidied text of a restricted visibility, or empty for a private item.
-std::string vis_string(const rust::File& syntax, const rust::Visibility& vis) {
+std::string_view vis_string(Recorder& r, const rust::Visibility& vis) {
   switch (vis.kind) {
     case rust::VisKind::Public:
       return "pub";
     case rust::VisKind::Restricted:
-      return tidy(syntax_text(syntax, vis.tokens));
+      return r.keep(r.print_tidied(vis.tokens));
     case rust::VisKind::Inherited:
       break;
   }
@@ -894,37 +1028,35 @@ std::string vis_string(const rust::File& syntax, const rust::Visibility& vis) {
 }
 
 // The tidied text of the first `cfg` attribute, absent when there is none or it mentions test.
-std::optional<std::string> cfg_predicate(const rust::File& syntax,
-                                         std::span<const rust::Attribute> attrs) {
+std::optional<std::string_view> cfg_predicate(Recorder& r, std::span<const rust::Attribute> attrs) {
   for (const rust::Attribute& a : attrs) {
-    if (!syntax.path_is_ident(a.path, "cfg")) continue;
-    std::string text = tidy(syntax_text(syntax, a.tokens));
-    if (text.find("test") != std::string::npos) return std::nullopt;
-    return text;
+    if (!r.syntax.path_is_ident(a.path, "cfg")) continue;
+    const std::string_view text = r.print_tidied(a.tokens);
+    if (text.find("test") != std::string_view::npos) return std::nullopt;
+    return r.keep(text);
   }
   return std::nullopt;
 }
 
 // Appends the names the use tree rooted at `tree` (an index into `syntax.use_nodes`) makes
 // visible.
-void collect_reexports(const rust::File& syntax, std::uint32_t tree,
-                       std::vector<std::string>& names) {
-  const rust::UseTree& t = syntax.use_nodes[tree];
+void collect_reexports(Recorder& r, std::uint32_t tree) {
+  const rust::UseTree& t = r.syntax.use_nodes[tree];
   switch (t.kind) {
     case rust::UseKind::Path:
-      collect_reexports(syntax, t.child, names);
+      collect_reexports(r, t.child);
       return;
     case rust::UseKind::Name:
-      names.push_back(syntax.display(t.ident));
+      r.file.reexports.push_back(r.display(t.ident));
       return;
     case rust::UseKind::Rename:
-      names.push_back(syntax.display(t.rename));
+      r.file.reexports.push_back(r.display(t.rename));
       return;
     case rust::UseKind::Glob:
       return;
     case rust::UseKind::Group:
       for (std::uint32_t k = 0; k < t.count; ++k) {
-        collect_reexports(syntax, syntax.use_lists[t.child + k], names);
+        collect_reexports(r, r.syntax.use_lists[t.child + k]);
       }
       return;
   }
@@ -937,7 +1069,7 @@ void collect_reexports(const rust::File& syntax, std::uint32_t tree,
 // the call the first of them, or for the calls of a where clause the end of the generics it
 // belongs to.
 struct CallCollector {
-  std::vector<RawCall> calls;
+  Recorder& r;  // the calls go to its file
   bool in_test = false;
 
   // Walks the statements of a function body.
@@ -956,59 +1088,67 @@ void CallCollector::visit_block(const rust::File& syntax, const rust::Item& fn) 
   }
 }
 
-void CallCollector::visit_expr_call(const rust::File& syntax, const rust::CallSite& call) {
-  calls.push_back(RawCall{syntax.display(call.name), call.qualified, in_test});
+void CallCollector::visit_expr_call(const rust::File&, const rust::CallSite& call) {
+  r.work.calls.push_back(RawCall{r.display(call.name), call.qualified, in_test});
 }
 
-void record_fn(const rust::File& syntax, const rust::Item& item, bool in_test, bool is_method,
-               SurveyedFile& file) {
+void record_fn(Recorder& r, const rust::Item& item, bool in_test, bool is_method) {
+  const rust::File& syntax = r.syntax;
+  SurveyedFile& file = r.file;
   const auto attrs = attrs_of(syntax, item);
-  if (!is_method) push_attrs(syntax, attrs, file);
+  if (!is_method) push_attrs(syntax, attrs, r.work.attr_text);
   SurveyedFn fn;
-  fn.name = syntax.display(item.ident);
+  fn.name = r.display(item.ident);
   const bool test_attr = has_test_attr(syntax, attrs);
   if (test_attr) file.tests.push_back(fn.name);
-  fn.signature = tidy(syntax_text(syntax, item.signature));
-  fn.vis = vis_string(syntax, item.vis);
-  fn.body.reserve(static_cast<std::size_t>(item.body_close - item.body_stmts) * 4 + 4);
-  rust::print_body(syntax, item, fn.body);
-  fn.cfg = cfg_predicate(syntax, attrs);
+  fn.signature = r.keep(r.print_tidied(item.signature));
+  fn.vis = vis_string(r, item.vis);
+  fn.cfg = cfg_predicate(r, attrs);
   fn.is_pub = item.vis.kind == rust::VisKind::Public;
   fn.exposed = item.vis.kind != rust::VisKind::Inherited || fn.name == "main";
   fn.is_test = in_test || test_attr;
   fn.is_method = is_method;
-  CallCollector collector;
-  collector.in_test = fn.is_test;
+  // A body is only ever compared, and only for a free function outside tests: only those bodies
+  // are digested, and the others printed only when the texts are asked for.
+  const bool compared = !fn.is_test && !fn.is_method;
+  if (compared || r.work.options.body_text) {
+    std::string& body = r.work.printed;
+    body.clear();
+    rust::print_body(syntax, item, body);
+    if (compared) fn.body = text::digest(body);
+    if (r.work.options.body_text) fn.body_text = r.keep(body);
+  }
+  CallCollector collector{r, fn.is_test};
   collector.visit_block(syntax, item);
-  file.fns.push_back(std::move(fn));
-  file.calls.insert(file.calls.end(), std::make_move_iterator(collector.calls.begin()),
-                    std::make_move_iterator(collector.calls.end()));
+  r.work.fns.push_back(fn);
 }
 
-void record_type(const rust::File& syntax, const rust::Item& item, const char* kind,
-                 SurveyedFile& file) {
-  file.types.push_back(SurveyedType{syntax.display(item.ident), kind, vis_string(syntax, item.vis),
-                                    item.vis.kind == rust::VisKind::Public});
+void record_type(Recorder& r, const rust::Item& item, std::string_view kind) {
+  r.work.types.push_back(SurveyedType{r.display(item.ident), kind, vis_string(r, item.vis),
+                                      item.vis.kind == rust::VisKind::Public});
 }
 
 // Records the items `items` (indices into `syntax.items`) of one list into `file`; recursive for
 // inline modules. `prefix` names the enclosing inline modules joined with '/'.
-void walk_items(const rust::File& syntax, std::span<const std::uint32_t> items, bool in_test,
-                const std::string& prefix, SurveyedFile& file) {
+void walk_items(Recorder& r, std::span<const std::uint32_t> items, bool in_test,
+                const std::string& prefix) {
+  const rust::File& syntax = r.syntax;
+  SurveyedFile& file = r.file;
   for (const std::uint32_t index : items) {
     const rust::Item& item = syntax.items[index];
     switch (item.kind) {
       case rust::ItemKind::Enum:
-        push_attrs(syntax, attrs_of(syntax, item), file);
-        push_attrs(syntax, attrs_of(syntax, item.member_attr_first, item.member_attr_count), file);
-        record_type(syntax, item, "enum", file);
+        push_attrs(syntax, attrs_of(syntax, item), r.work.attr_text);
+        push_attrs(syntax, attrs_of(syntax, item.member_attr_first, item.member_attr_count),
+                   r.work.attr_text);
+        record_type(r, item, "enum");
         break;
       case rust::ItemKind::Fn:
-        record_fn(syntax, item, in_test, false, file);
+        record_fn(r, item, in_test, false);
         break;
       case rust::ItemKind::Impl:
         for (const std::uint32_t child : children_of(syntax, item)) {
-          record_fn(syntax, syntax.items[child], in_test, true, file);
+          record_fn(r, syntax.items[child], in_test, true);
         }
         break;
       case rust::ItemKind::Mod: {
@@ -1023,29 +1163,28 @@ void walk_items(const rust::File& syntax, std::span<const std::uint32_t> items, 
         const bool test = in_test || cfg_mentions_test(syntax, attrs);
         const std::string name = syntax.display(item.ident);
         const std::string inner = prefix.empty() ? name : prefix + "/" + name;
-        walk_items(syntax, children_of(syntax, item), test, inner, file);
+        walk_items(r, children_of(syntax, item), test, inner);
         break;
       }
       case rust::ItemKind::Struct:
-        push_attrs(syntax, attrs_of(syntax, item), file);
-        push_attrs(syntax, attrs_of(syntax, item.member_attr_first, item.member_attr_count), file);
-        record_type(syntax, item, "struct", file);
+        push_attrs(syntax, attrs_of(syntax, item), r.work.attr_text);
+        push_attrs(syntax, attrs_of(syntax, item.member_attr_first, item.member_attr_count),
+                   r.work.attr_text);
+        record_type(r, item, "struct");
         break;
       case rust::ItemKind::Trait:
-        record_type(syntax, item, "trait", file);
+        record_type(r, item, "trait");
         break;
       case rust::ItemKind::Type:
-        record_type(syntax, item, "type", file);
+        record_type(r, item, "type");
         break;
       case rust::ItemKind::Union:
-        push_attrs(syntax, attrs_of(syntax, item), file);
-        record_type(syntax, item, "union", file);
+        push_attrs(syntax, attrs_of(syntax, item), r.work.attr_text);
+        record_type(r, item, "union");
         break;
       case rust::ItemKind::Use:
-        file.uses.push_back(tidy(syntax_text(syntax, item.use_tokens)));
-        if (item.vis.kind == rust::VisKind::Public) {
-          collect_reexports(syntax, item.use_tree, file.reexports);
-        }
+        r.work.uses.push_back(r.keep(r.print_tidied(item.use_tokens)));
+        if (item.vis.kind == rust::VisKind::Public) collect_reexports(r, item.use_tree);
         break;
       case rust::ItemKind::Const:
       case rust::ItemKind::ExternCrate:
@@ -1059,23 +1198,45 @@ void walk_items(const rust::File& syntax, std::span<const std::uint32_t> items, 
   }
 }
 
-}  // namespace
-
-std::optional<SurveyedFile> survey_source(std::string_view path, std::string_view source,
-                                          rust::File& syntax) {
-  if (!rust::parse_file(source, syntax)) return std::nullopt;
+// The record of one source text, made with what the survey carries; absent when the text does
+// not parse.
+std::optional<SurveyedFile> survey_into(std::string_view path, std::string_view source,
+                                        SurveyWork& work) {
+  const rust::File& syntax = work.syntax;
+  if (!rust::parse_file(source, work.syntax)) return std::nullopt;
   SurveyedFile file;
   file.path = std::string(path);
-  walk_items(syntax,
+  file.texts = work.texts;
+  Recorder recorder{syntax, file, work};
+  walk_items(recorder,
              std::span<const std::uint32_t>(syntax.item_lists)
                  .subspan(syntax.root_first, syntax.root_count),
-             false, std::string(), file);
+             false, std::string());
+  file.attr_text = recorder.keep(work.attr_text);
+  work.attr_text.clear();
+  const auto take = [](auto& from, auto& to) {
+    to.assign(from.begin(), from.end());
+    from.clear();
+  };
+  take(work.fns, file.fns);
+  take(work.types, file.types);
+  take(work.uses, file.uses);
+  take(work.calls, file.calls);
   return file;
 }
 
-std::optional<SurveyedFile> survey_source(std::string_view path, std::string_view source) {
+}  // namespace
+
+std::optional<SurveyedFile> survey_source(std::string_view path, std::string_view source,
+                                          rust::File& syntax, SurveyOptions options) {
+  SurveyWork work{.syntax = syntax, .texts = std::make_shared<text::Arena>(), .options = options};
+  return survey_into(path, source, work);
+}
+
+std::optional<SurveyedFile> survey_source(std::string_view path, std::string_view source,
+                                          SurveyOptions options) {
   rust::File syntax;
-  return survey_source(path, source, syntax);
+  return survey_source(path, source, syntax, options);
 }
 
 std::expected<void, fsys::IoError> for_each_source(const std::string& root,
@@ -1097,19 +1258,30 @@ std::expected<void, fsys::IoError> for_each_source(const std::string& root,
                     });
 }
 
-std::expected<std::vector<SurveyEntry>, fsys::IoError> survey_entries(const std::string& root) {
+std::expected<std::vector<SurveyEntry>, fsys::IoError> survey_entries(const std::string& root,
+                                                                      SurveyOptions options) {
   std::vector<SurveyEntry> entries;
-  rust::File syntax;  // one file's tokens and records at a time, its storage reused
+  // One file's tokens and syntax at a time, their storage reused; the records of the survey
+  // keep their texts in one arena.
+  rust::File syntax;
+  SurveyWork work{.syntax = syntax, .texts = std::make_shared<text::Arena>(), .options = options};
   auto walked =
       for_each_source(root, [&](std::string path, std::optional<std::string_view> source) {
-        auto file = source ? survey_source(path, *source, syntax) : std::nullopt;
+        auto file = source ? survey_into(path, *source, work) : std::nullopt;
         entries.push_back(SurveyEntry{std::move(path), std::move(file)});
       });
   syntax = rust::File();  // its storage is not needed past the walk
   if (!walked) return std::unexpected(walked.error());
-  std::stable_sort(entries.begin(), entries.end(),
-                   [](const SurveyEntry& a, const SurveyEntry& b) { return a.path < b.path; });
-  return entries;
+  // Sorted by path through their numbers, so that each entry, a whole record, moves once.
+  std::vector<std::uint32_t> order(entries.size());
+  std::iota(order.begin(), order.end(), 0u);
+  std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return entries[a].path < entries[b].path;
+  });
+  std::vector<SurveyEntry> sorted;
+  sorted.reserve(entries.size());
+  for (const std::uint32_t i : order) sorted.push_back(std::move(entries[i]));
+  return sorted;
 }
 
 std::expected<std::vector<SurveyedFile>, fsys::IoError> survey_dir(const std::string& root) {

@@ -219,12 +219,25 @@ int write_all(int fd, std::string_view content) {
 
 namespace {
 
-// Writes `content` into whatever `path` names, creating or truncating it: for what cannot be
-// replaced by a rename.
-std::expected<void, IoError> write_in_place(const std::string& path, std::string_view content) {
+using Producer = std::function<void(const PieceWriter&)>;
+
+// Writes to `fd` the pieces `produce` hands over, until one fails; 0, or the error number of the
+// write that failed.
+int write_pieces(int fd, const Producer& produce) {
+  int failure = 0;
+  produce([&](std::string_view piece) {
+    if (failure == 0) failure = write_all(fd, piece);
+    return failure == 0;
+  });
+  return failure;
+}
+
+// Writes what `produce` hands over into whatever `path` names, creating or truncating it: for
+// what cannot be replaced by a rename.
+std::expected<void, IoError> write_in_place(const std::string& path, const Producer& produce) {
   FdGuard guard{::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)};
   if (guard.fd < 0) return std::unexpected(os_error(errno));
-  if (const int errnum = write_all(guard.fd, content); errnum != 0) {
+  if (const int errnum = write_pieces(guard.fd, produce); errnum != 0) {
     return std::unexpected(os_error(errnum));
   }
   const int fd = std::exchange(guard.fd, -1);
@@ -314,6 +327,10 @@ class Replacement {
 }  // namespace
 
 std::expected<void, IoError> write_file(const std::string& path, std::string_view content) {
+  return write_file(path, [&](const PieceWriter& write) { write(content); });
+}
+
+std::expected<void, IoError> write_file(const std::string& path, const Producer& produce) {
   struct stat old;
   if (::stat(path.c_str(), &old) != 0) {
     if (errno != ENOENT) return std::unexpected(os_error(errno));
@@ -321,7 +338,7 @@ std::expected<void, IoError> write_file(const std::string& path, std::string_vie
   } else if (S_ISDIR(old.st_mode)) {
     return std::unexpected(os_error(EISDIR));
   } else if (!S_ISREG(old.st_mode)) {
-    return write_in_place(path, content);  // a device or FIFO has no content to lose
+    return write_in_place(path, produce);  // a device or FIFO has no content to lose
   }
   auto target = follow_last_links(path);
   if (!target) return std::unexpected(os_error(target.error()));
@@ -332,7 +349,7 @@ std::expected<void, IoError> write_file(const std::string& path, std::string_vie
                             found.st_ino != old.st_ino))) {
     // The file has no name of its own to be replaced under (a link the system resolves by
     // itself, such as /dev/stdout): it can only be written in place.
-    return write_in_place(path, content);
+    return write_in_place(path, produce);
   }
 
   Replacement replacement;
@@ -350,7 +367,7 @@ std::expected<void, IoError> write_file(const std::string& path, std::string_vie
     }
     if (::fchmod(fd, old.st_mode & 07777) != 0) return std::unexpected(os_error(errno));
   }
-  if (const int errnum = write_all(fd, content); errnum != 0) {
+  if (const int errnum = write_pieces(fd, produce); errnum != 0) {
     return std::unexpected(os_error(errnum));
   }
   if (::fsync(fd) != 0) return std::unexpected(os_error(errno));

@@ -65,6 +65,15 @@ int write_all(int fd, std::string_view content);
 /// is written in place, as it cannot be replaced; one that names a directory fails with EISDIR.
 std::expected<void, IoError> write_file(const std::string& path, std::string_view content);
 
+/// Writes one piece of a file; false once a piece could not be written.
+using PieceWriter = std::function<bool(std::string_view piece)>;
+
+/// The same with the content in pieces: `produce` hands them, in order, to the writer it is given,
+/// and stops when a piece is refused. The first failure ends the writing and is returned, and the
+/// file is then left as it was, as by the write of a whole text.
+std::expected<void, IoError> write_file(const std::string& path,
+                                        const std::function<void(const PieceWriter&)>& produce);
+
 /// Whether `path`, following symbolic links, is a directory; false when its status is unknown.
 bool is_directory(const std::string& path);
 

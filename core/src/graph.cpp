@@ -52,7 +52,7 @@ std::vector<InternalEdge> internal_edges(const std::vector<Module>& modules) {
   for (const Module& module : modules) paths.insert(module.path);
   std::vector<InternalEdge> edges;
   for (const Module& module : modules) {
-    for (const auto& dep : module.depends_on) {
+    for (const keystone::DependencyRef dep : module.depends_on) {
       if (paths.contains(dep.on)) edges.push_back({module.path, dep.on, dep.needs});
     }
   }

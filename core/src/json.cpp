@@ -1,17 +1,47 @@
 #include "json.hpp"
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
 #include "text.hpp"
 
 namespace json {
+
+namespace {
+
+bool needs_escape(char c) { return static_cast<unsigned char>(c) < 0x20 || c == '"' || c == '\\'; }
+
+// The offset of the first byte at or after `from` that needs an escape (a byte below 0x20, '"'
+// or '\'), or the size of `s`. Eight bytes are tested at once: in each test the lowest flagged
+// byte is exactly the first that matches, since no byte below it borrows.
+std::size_t next_escape(std::string_view s, std::size_t from) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  constexpr std::uint64_t kHighs = 0x8080808080808080;
+  const auto below = [](std::uint64_t w, std::uint64_t n) { return (w - kOnes * n) & ~w; };
+  std::size_t i = from;
+  for (; i + 8 <= s.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, s.data() + i, 8);
+    if constexpr (std::endian::native == std::endian::big) word = std::byteswap(word);
+    const std::uint64_t flagged =
+        (below(word, 0x20) | below(word ^ (kOnes * '"'), 1) | below(word ^ (kOnes * '\\'), 1)) &
+        kHighs;
+    if (flagged != 0) return i + static_cast<std::size_t>(std::countr_zero(flagged) / 8);
+  }
+  while (i < s.size() && !needs_escape(s[i])) ++i;
+  return i;
+}
+
+}  // namespace
 
 void quote(std::string_view s, std::string& out) {
   static constexpr char kHex[] = "0123456789abcdef";
   out += '"';
   std::size_t run = 0;  // start of the characters not yet written, which need no escape
-  for (std::size_t i = 0; i < s.size(); ++i) {
+  for (std::size_t i = next_escape(s, 0); i < s.size(); i = next_escape(s, run)) {
     const char c = s[i];
     const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && c != '"' && c != '\\') continue;
     out.append(s.data() + run, i - run);
     run = i + 1;
     switch (c) {
@@ -46,10 +76,17 @@ void quote(std::string_view s, std::string& out) {
   out += '"';
 }
 
-void PrettyWriter::begin(char open) {
+std::size_t PrettyWriter::begin(char open) {
   prefix();
+  const std::size_t offset = out_.size();
   out_ += open;
   filled_.push_back(false);
+  return offset;
+}
+
+void PrettyWriter::repeat(std::string_view value) {
+  prefix();
+  out_ += value;
 }
 
 void PrettyWriter::end(char close) {

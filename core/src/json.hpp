@@ -17,8 +17,8 @@ void quote(std::string_view s, std::string& out);
 
 class PrettyWriter {
  public:
-  /// Opens an object ('{') or an array ('[').
-  void begin(char open);
+  /// Opens an object ('{') or an array ('['); gives the offset of the bracket in the text.
+  std::size_t begin(char open);
   /// Closes the innermost object ('}') or array (']').
   void end(char close);
   /// The key of the next member; its value follows.
@@ -28,6 +28,17 @@ class PrettyWriter {
   void texts(const std::vector<std::string>& items);
   void boolean(bool b);
   void count(std::size_t n);
+
+  /// The text written from `offset` on; valid until the next write.
+  std::string_view since(std::size_t offset) const { return written().substr(offset); }
+  /// Writes `value`, the text of a whole value written earlier at the same depth, as the next
+  /// value: a value is laid out the same wherever it stands at one depth.
+  void repeat(std::string_view value);
+
+  /// The text written since the start or the last `forget`.
+  std::string_view written() const { return out_; }
+  /// Drops the text written so far, once it has been handed on; writing goes on where it was.
+  void forget() { out_.clear(); }
 
   /// False once a text that is not UTF-8 was written.
   bool ok() const { return ok_; }

@@ -17,6 +17,32 @@ std::string_view to_text(DependencyNeeds needs) {
   return needs == DependencyNeeds::Contract ? "contract" : "artifact";
 }
 
+std::uint32_t TextTable::add(std::string_view text) {
+  if (const auto it = numbers_.find(text); it != numbers_.end()) return it->second;
+  const auto number = static_cast<std::uint32_t>(texts_.size());
+  numbers_.emplace(texts_.emplace_back(storage_.keep(text)), number);
+  return number;
+}
+
+void DependencyList::emplace_back(std::string_view on, std::string_view because,
+                                  DependencyNeeds needs) {
+  if (!table_) table_ = std::make_shared<TextTable>();
+  append(table_->add(on), table_->add(because), needs);
+}
+
+bool DependencyList::operator==(const DependencyList& other) const {
+  return size() == other.size() && std::equal(begin(), end(), other.begin());
+}
+
+bool operator==(const DependencyList& list, const std::vector<Dependency>& values) {
+  return list.size() == values.size() &&
+         std::equal(list.begin(), list.end(), values.begin(),
+                    [](const DependencyRef& held, const Dependency& value) {
+                      return held.on == value.on && held.because == value.because &&
+                             held.needs == value.needs;
+                    });
+}
+
 namespace {
 
 template <class... F>
@@ -33,9 +59,9 @@ struct Overloaded : F... {
 // value is.
 
 // Where the value of one field goes. A vector takes a JSON array of elements.
-using Slot = std::variant<std::string*, std::optional<std::string>*, DependencyNeeds*,
-                          std::vector<std::string>*, std::vector<Module>*, std::vector<OwnedType>*,
-                          std::vector<OperationSpec>*, std::vector<Dependency>*>;
+using Slot = std::variant<std::string*, std::string_view*, std::optional<std::string>*,
+                          DependencyNeeds*, std::vector<std::string>*, std::vector<Module>*,
+                          std::vector<OwnedType>*, std::vector<OperationSpec>*, DependencyList*>;
 
 template <class M>
 struct MemberOf;
@@ -104,13 +130,14 @@ struct Record<OperationSpec> {
   }};
 };
 
+// A dependency is read as views of the parsed document's strings, which its list then keeps.
 template <>
-struct Record<Dependency> {
+struct Record<DependencyRef> {
   static constexpr std::string_view kName = "Dependency";
-  static constexpr std::array<Field<Dependency>, 3> kFields{{
-      {"on", true, slot_of<&Dependency::on>},
-      {"because", true, slot_of<&Dependency::because>},
-      {"needs", false, slot_of<&Dependency::needs>},
+  static constexpr std::array<Field<DependencyRef>, 3> kFields{{
+      {"on", true, slot_of<&DependencyRef::on>},
+      {"because", true, slot_of<&DependencyRef::because>},
+      {"needs", false, slot_of<&DependencyRef::needs>},
   }};
 };
 
@@ -161,6 +188,13 @@ Read text(std::string& into, const Element& v) {
   return {};
 }
 
+// A view of the string in the parsed document, valid while the parser lives.
+Read text_view(std::string_view& into, const Element& v) {
+  if (!v.is_string()) return type_error(v, "a string");
+  into = v.get_string().value_unsafe();
+  return {};
+}
+
 // `needs` by its variant's name, as a string or as the single key of an object.
 Read needs_named(std::string_view name, DependencyNeeds& into) {
   if (name == "contract") {
@@ -192,6 +226,7 @@ Read record(R& rec, const Element& v);
 Read place(const Slot& slot, const Element& v) {
   const Overloaded into{
       [&](std::string* s) { return text(*s, v); },
+      [&](std::string_view* s) { return text_view(*s, v); },
       [&](std::optional<std::string>* s) {
         if (v.is_null()) {
           s->reset();
@@ -200,11 +235,25 @@ Read place(const Slot& slot, const Element& v) {
         return text(s->emplace(), v);
       },
       [&](DependencyNeeds* n) { return needs(*n, v); },
-      [&]<class T>(std::vector<T>* list) {
+      [&](DependencyList* list) {
         if (!v.is_array()) return type_error(v, "a sequence");
         const simdjson::dom::array elements = v.get_array().value_unsafe();
         for (const Element element : elements) {
+          DependencyRef dependency;
+          if (Read read = record(dependency, element); !read) return read;
+          list->emplace_back(dependency.on, dependency.because, dependency.needs);
+        }
+        return Read{};
+      },
+      [&]<class T>(std::vector<T>* list) {
+        if (!v.is_array()) return type_error(v, "a sequence");
+        const simdjson::dom::array elements = v.get_array().value_unsafe();
+        // The modules read here keep their dependencies' texts in one table.
+        std::shared_ptr<TextTable> texts;
+        if constexpr (std::is_same_v<T, Module>) texts = std::make_shared<TextTable>();
+        for (const Element element : elements) {
           T& item = list->emplace_back();
+          if constexpr (std::is_same_v<T, Module>) item.depends_on = DependencyList(texts);
           Read read;
           if constexpr (std::is_same_v<T, std::string>) {
             read = text(item, element);
@@ -337,7 +386,17 @@ simdjson::simdjson_result<Element> parse(simdjson::dom::parser& parser, std::str
 
 using Writer = json::PrettyWriter;
 
-void serialize(const Module& m, Writer& w);
+// The dependency lists of a keystone's modules mostly share one table of texts, and in the
+// keystone of the code many modules name the same target for the same reason. An entry of that
+// table's lists is laid out once; its text is copied for each later entry with the same numbers.
+class DependencyWriter {
+ public:
+  void write(const DependencyList& list, Writer& w);
+
+ private:
+  const TextTable* table_ = nullptr;  // the first table met; lists of others are written plainly
+  std::unordered_map<std::uint64_t, std::string> written_;  // (on, because, needs) -> its text
+};
 
 // A member whose value is a text.
 void text_member(std::string_view key, std::string_view value, Writer& w) {
@@ -359,12 +418,35 @@ void serialize(const OperationSpec& op, Writer& w) {
   w.end('}');
 }
 
-void serialize(const Dependency& d, Writer& w) {
-  w.begin('{');
+// Gives the offset of the dependency's text.
+std::size_t serialize(const DependencyRef& d, Writer& w) {
+  const std::size_t offset = w.begin('{');
   text_member("on", d.on, w);
   text_member("because", d.because, w);
   text_member("needs", to_text(d.needs), w);
   w.end('}');
+  return offset;
+}
+
+void DependencyWriter::write(const DependencyList& list, Writer& w) {
+  w.begin('[');
+  if (table_ == nullptr) table_ = list.table();
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (list.table() != table_) {
+      serialize(list[i], w);
+      continue;
+    }
+    const DependencyRef dependency = list[i];
+    const std::uint64_t key = (std::uint64_t{list.on_number(i)} << 32) |
+                              (std::uint64_t{list.because_number(i)} << 1) |
+                              static_cast<std::uint64_t>(dependency.needs);
+    if (const auto it = written_.find(key); it != written_.end()) {
+      w.repeat(it->second);
+    } else {
+      written_.emplace(key, std::string(w.since(serialize(dependency, w))));
+    }
+  }
+  w.end(']');
 }
 
 template <class T>
@@ -374,7 +456,7 @@ void serialize_list(const std::vector<T>& items, Writer& w) {
   w.end(']');
 }
 
-void serialize(const Module& m, Writer& w) {
+void write_module(const Module& m, DependencyWriter& dependencies, Writer& w) {
   w.begin('{');
   text_member("path", m.path, w);
   text_member("secret", m.secret, w);
@@ -383,7 +465,7 @@ void serialize(const Module& m, Writer& w) {
   w.key("exposes");
   serialize_list(m.exposes, w);
   w.key("depends_on");
-  serialize_list(m.depends_on, w);
+  dependencies.write(m.depends_on, w);
   w.key("laws");
   w.texts(m.laws);
   w.end('}');
@@ -414,16 +496,44 @@ std::expected<Keystone, JsonError> Keystone::deserialize(std::string&& text) {
   return result;
 }
 
+namespace {
+
+// Writes the document; after each module, `between` may take the text written so far.
+void write_document(const Keystone& k, Writer& w, const std::function<bool(Writer&)>& between) {
+  w.begin('{');
+  text_member("idea", k.idea, w);
+  if (k.language) text_member("language", *k.language, w);
+  text_member("essential_complexity", k.essential_complexity, w);
+  w.key("modules");
+  DependencyWriter dependencies;
+  w.begin('[');
+  for (const Module& module : k.modules) {
+    write_module(module, dependencies, w);
+    if (!between(w)) return;
+  }
+  w.end(']');
+  w.end('}');
+}
+
+}  // namespace
+
 std::string Keystone::serialize() const {
   Writer w;
-  w.begin('{');
-  text_member("idea", idea, w);
-  if (language) text_member("language", *language, w);
-  text_member("essential_complexity", essential_complexity, w);
-  w.key("modules");
-  serialize_list(modules, w);
-  w.end('}');
+  write_document(*this, w, [](Writer&) { return true; });
   return std::move(w).take();
+}
+
+void Keystone::serialize(const std::function<bool(std::string_view piece)>& write) const {
+  constexpr std::size_t kPiece = std::size_t{1} << 20;
+  Writer w;
+  bool taken = true;
+  write_document(*this, w, [&](Writer& so_far) {
+    if (so_far.written().size() < kPiece) return true;
+    taken = write(so_far.written());
+    so_far.forget();
+    return taken;
+  });
+  if (taken) write(w.written());
 }
 
 }  // namespace keystone

@@ -556,12 +556,12 @@ Survey Survey::from_rust(const std::vector<dodureriradi::SurveyedFile>& files,
   for (const dodureriradi::SurveyedFile& file : files) {
     for (const dodureriradi::SurveyedFn& fn : file.fns) {
       if (fn.is_test) continue;
-      symbols.push_back(Symbol{fn.name, normalise_name(fn.name), file.path, fn.exposed,
+      symbols.push_back(Symbol{std::string(fn.name), normalise_name(fn.name), file.path, fn.exposed,
                                fn.is_method ? SymbolKind::Method : SymbolKind::Function});
     }
     for (const dodureriradi::SurveyedType& type : file.types) {
-      symbols.push_back(
-          Symbol{type.name, normalise_name(type.name), file.path, type.is_pub, SymbolKind::Type});
+      symbols.push_back(Symbol{std::string(type.name), normalise_name(type.name), file.path,
+                               type.is_pub, SymbolKind::Type});
     }
   }
   sort_symbols(symbols);

@@ -16,9 +16,9 @@ namespace structure {
 
 /// One item row of a file in the tree report.
 struct Row {
-  std::string name;
-  std::string vis;   // as surveyed: "pub", a restricted form, or empty
-  std::string kind;  // "fn", "struct", "enum", "trait", "union" or "type"
+  std::string_view name;  // views into the file's record
+  std::string_view vis;   // as surveyed: "pub", a restricted form, or empty
+  std::string_view kind;  // "fn", "struct", "enum", "trait", "union" or "type"
   bool is_test = false;
   bool operator==(const Row&) const = default;
 };

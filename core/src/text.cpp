@@ -3,9 +3,13 @@
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "utf8.hpp"
@@ -305,5 +309,107 @@ std::string_view trim_end(std::string_view s) {
 }
 
 std::string_view trim(std::string_view s) { return trim_end(trim_start(s)); }
+
+// ---------------------------------------------------------------------------------------------
+// Arena
+
+std::string_view Arena::keep(std::string_view text) {
+  constexpr std::size_t kLargestBlock = std::size_t{1} << 16;
+  if (text.empty()) return {};
+  if (text.size() > left_) {
+    if (text.size() > kLargestBlock / 4) {  // a block of its own; the last block stays in use
+      auto& block = blocks_.emplace_back(std::make_unique_for_overwrite<char[]>(text.size()));
+      std::memcpy(block.get(), text.data(), text.size());
+      return {block.get(), text.size()};
+    }
+    const std::size_t size = std::max(next_size_, text.size());
+    next_size_ = std::min(next_size_ * 2, kLargestBlock);
+    free_ = blocks_.emplace_back(std::make_unique_for_overwrite<char[]>(size)).get();
+    left_ = size;
+  }
+  char* const at = free_;
+  std::memcpy(at, text.data(), text.size());
+  free_ += text.size();
+  left_ -= text.size();
+  return {at, text.size()};
+}
+
+// ---------------------------------------------------------------------------------------------
+// Digests
+
+namespace {
+
+struct SipState {
+  std::uint64_t v0, v1, v2, v3;
+
+  void round() {
+    v0 += v1;
+    v1 = std::rotl(v1, 13);
+    v1 ^= v0;
+    v0 = std::rotl(v0, 32);
+    v2 += v3;
+    v3 = std::rotl(v3, 16);
+    v3 ^= v2;
+    v0 += v3;
+    v3 = std::rotl(v3, 21);
+    v3 ^= v0;
+    v2 += v1;
+    v1 = std::rotl(v1, 17);
+    v1 ^= v2;
+    v2 = std::rotl(v2, 32);
+  }
+
+  void absorb(std::uint64_t m) {
+    v3 ^= m;
+    round();
+    round();
+    v0 ^= m;
+  }
+
+  // Four rounds, then a word of the output.
+  std::uint64_t squeeze() {
+    for (int i = 0; i < 4; ++i) round();
+    return v0 ^ v1 ^ v2 ^ v3;
+  }
+};
+
+std::uint64_t load_le(const char* p, std::size_t n) {
+  std::uint64_t word = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    word |= std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
+  }
+  return word;
+}
+
+}  // namespace
+
+Digest siphash_128(std::uint64_t k0, std::uint64_t k1, std::string_view text) {
+  SipState s{0x736f6d6570736575 ^ k0, 0x646f72616e646f6d ^ k1 ^ 0xee, 0x6c7967656e657261 ^ k0,
+             0x7465646279746573 ^ k1};
+  const char* p = text.data();
+  const std::size_t whole = text.size() & ~std::size_t{7};
+  for (std::size_t i = 0; i < whole; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p + i, 8);
+    if constexpr (std::endian::native == std::endian::big) word = std::byteswap(word);
+    s.absorb(word);
+  }
+  s.absorb((std::uint64_t{text.size()} << 56) | load_le(p + whole, text.size() - whole));
+  Digest out;
+  s.v2 ^= 0xee;
+  out.low = s.squeeze();
+  s.v1 ^= 0xdd;
+  out.high = s.squeeze();
+  return out;
+}
+
+Digest digest(std::string_view text) {
+  static const auto key = [] {
+    std::random_device source;
+    const auto draw = [&] { return (std::uint64_t{source()} << 32) | source(); };
+    return std::array<std::uint64_t, 2>{draw(), draw()};
+  }();
+  return siphash_128(key[0], key[1], text);
+}
 
 }  // namespace text

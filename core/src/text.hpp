@@ -4,8 +4,11 @@
 
 #include <concepts>
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace text {
 
@@ -46,6 +49,38 @@ std::string escape_controls(std::string_view text);
 
 /// Every occurrence of `from` replaced by `to`, scanning from the left without overlap.
 std::string replace_all(std::string_view haystack, std::string_view from, std::string_view to);
+
+/// Storage for many small texts that live and go together: each kept text is copied into large
+/// blocks, where it never moves, and all of them are freed at once with the arena.
+class Arena {
+ public:
+  Arena() = default;
+  Arena(const Arena&) = delete;
+  Arena& operator=(const Arena&) = delete;
+
+  /// A copy of `text`, valid while the arena lives.
+  std::string_view keep(std::string_view text);
+
+ private:
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  char* free_ = nullptr;  // the unused end of the last block
+  std::size_t left_ = 0;
+  std::size_t next_size_ = 256;  // blocks grow to a limit, so a small arena stays small
+};
+
+/// A 128-bit digest of a text, for telling texts apart without keeping them.
+struct Digest {
+  std::uint64_t low = 0;
+  std::uint64_t high = 0;
+  bool operator==(const Digest&) const = default;
+};
+
+/// SipHash-2-4 with its 128-bit output under a key drawn at random once per process: two texts
+/// have the same digest only by a chance of 2^-128, and none can be made to collide on purpose.
+Digest digest(std::string_view text);
+
+/// SipHash-2-4 with its 128-bit output under the key whose little-endian halves are k0 and k1.
+Digest siphash_128(std::uint64_t k0, std::uint64_t k1, std::string_view text);
 
 // Unicode properties, as the Rust standard library defines them for `char`.
 bool is_whitespace(char32_t c);    // White_Space

@@ -157,12 +157,13 @@ std::expected<void, validation::KeystoneError> Keystone::validate() const {
   roots.reserve(modules.size());
   for (const Module& module : modules) {
     std::vector<std::string_view> neighbours;
-    for (const Dependency& dep : module.depends_on) {
+    for (const DependencyRef dep : module.depends_on) {
       if (paths.contains(dep.on)) {
         neighbours.push_back(dep.on);
       } else if (validation::looks_internal_path(dep.on)) {
-        return std::unexpected(KeystoneError{
-            .kind = KeystoneError::Kind::UnknownDependency, .path = module.path, .target = dep.on});
+        return std::unexpected(KeystoneError{.kind = KeystoneError::Kind::UnknownDependency,
+                                             .path = module.path,
+                                             .target = std::string(dep.on)});
       }
     }
     graph[module.path] = std::move(neighbours);

@@ -29,7 +29,7 @@ std::expected<std::vector<std::size_t>, FanOutError> wave_levels(
   for (std::size_t i = 0; i < n; ++i) {
     if (node_of[modules[i].path] != i) continue;
     targets.clear();
-    for (const keystone::Dependency& dep : modules[i].depends_on) {
+    for (const keystone::DependencyRef dep : modules[i].depends_on) {
       if (dep.needs != DependencyNeeds::Artifact) continue;
       if (const auto it = node_of.find(dep.on); it != node_of.end()) targets.push_back(it->second);
     }
