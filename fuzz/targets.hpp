@@ -353,7 +353,7 @@ inline Finding check_keystone_write(std::string_view data) {
                              text_of()};
       d.needs =
           (byte() & 1) ? keystone::DependencyNeeds::Contract : keystone::DependencyNeeds::Artifact;
-      mod.depends_on.push_back(std::move(d));
+      mod.depends_on.push_back(d);
     }
     for (unsigned i = count(3); i > 0; --i) mod.laws.push_back(text_of());
     k.modules.push_back(std::move(mod));

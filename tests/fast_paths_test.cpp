@@ -192,7 +192,7 @@ std::optional<std::vector<std::size_t>> scan_waves(const keystone::Keystone& k) 
     for (const auto& [path, module] : last) {
       if (wave.contains(path)) continue;
       bool ready = true;
-      for (const keystone::Dependency& dep : module->depends_on) {
+      for (const keystone::Dependency dep : module->depends_on) {
         if (dep.needs != keystone::DependencyNeeds::Artifact || !last.contains(dep.on)) continue;
         const auto it = wave.find(dep.on);
         ready = ready && it != wave.end() && it->second < pass;
@@ -278,7 +278,7 @@ TEST(FastPaths, UseWordsSplitLikeTheUnicodeProperties) {
     files[3].path = "y.rs";
     const keystone::Keystone k = dodureriradi::to_keystone(files, "idea");
     std::vector<std::string> targets;
-    for (const keystone::Dependency& dep : k.modules[0].depends_on) targets.push_back(dep.on);
+    for (const keystone::DependencyRef dep : k.modules[0].depends_on) targets.emplace_back(dep.on);
     const std::vector<std::string> expected =
         joins ? std::vector<std::string>{files[2].path} : std::vector<std::string>{"x.rs", "y.rs"};
     EXPECT_EQ(targets, expected) << "character U+" << std::hex

@@ -32,9 +32,9 @@ Keystone with_modules(std::vector<Module> modules) {
   return k;
 }
 
-Module with_dependency(Dependency d) {
+Module with_dependency(const Dependency& d) {
   Module m = bare("m");
-  m.depends_on.push_back(std::move(d));
+  m.depends_on.push_back(d);
   return m;
 }
 

@@ -1088,7 +1088,7 @@ void CallCollector::visit_block(const rust::File& syntax, const rust::Item& fn) 
   }
 }
 
-void CallCollector::visit_expr_call(const rust::File&, const rust::CallSite& call) {
+void CallCollector::visit_expr_call(const rust::File& /*syntax*/, const rust::CallSite& call) {
   r.work.calls.push_back(RawCall{r.display(call.name), call.qualified, in_test});
 }
 
