@@ -417,11 +417,12 @@ inline Finding check_decl(std::string_view data) {
         return where + ": exported flag disagrees with the leading '_'";
       }
     }
-    for (const bool typed : {false, true}) {
-      const std::optional<port::Decl> d = port::python_alias(line, typed);
+    for (const port::AliasForm form :
+         {port::AliasForm::Assignment, port::AliasForm::TypeStatement}) {
+      const std::optional<port::Decl> d = port::python_alias(line, form);
       if (Finding f = sound("python_alias", line, d); !f.empty()) return f;
       if (d && d->kind != port::SymbolKind::Type) return "python_alias: not a type";
-      if (port::python_alias(line, typed) != d) return "python_alias: not a pure function";
+      if (port::python_alias(line, form) != d) return "python_alias: not a pure function";
     }
     if (port::aliases_a_type(line) != port::aliases_a_type(line)) {
       return "aliases_a_type: not a pure function";

@@ -1092,7 +1092,11 @@ void CallCollector::visit_expr_call(const rust::File& /*syntax*/, const rust::Ca
   r.work.calls.push_back(RawCall{r.display(call.name), call.qualified, in_test});
 }
 
-void record_fn(Recorder& r, const rust::Item& item, bool in_test, bool is_method) {
+// Whether a function stands on its own or in an impl or trait block.
+enum class FnPlace : std::uint8_t { Free, Method };
+
+void record_fn(Recorder& r, const rust::Item& item, bool in_test, FnPlace place) {
+  const bool is_method = place == FnPlace::Method;
   const rust::File& syntax = r.syntax;
   SurveyedFile& file = r.file;
   const auto attrs = attrs_of(syntax, item);
@@ -1144,11 +1148,11 @@ void walk_items(Recorder& r, std::span<const std::uint32_t> items, bool in_test,
         record_type(r, item, "enum");
         break;
       case rust::ItemKind::Fn:
-        record_fn(r, item, in_test, false);
+        record_fn(r, item, in_test, FnPlace::Free);
         break;
       case rust::ItemKind::Impl:
         for (const std::uint32_t child : children_of(syntax, item)) {
-          record_fn(r, syntax.items[child], in_test, true);
+          record_fn(r, syntax.items[child], in_test, FnPlace::Method);
         }
         break;
       case rust::ItemKind::Mod: {

@@ -76,11 +76,15 @@ Slot slot_of(typename MemberOf<decltype(Member)>::Record& record) {
   return &(record.*Member);
 }
 
+// A field that is optional keeps the record's default when it is absent.
+enum class Presence : std::uint8_t { Required, Optional };
+
 template <class R>
 struct Field {
   std::string_view name;
-  bool required;  // a field that is not required keeps the record's default when absent
+  Presence presence;
   Slot (*slot)(R&);
+  bool required() const { return presence == Presence::Required; }
 };
 
 // Per record: its name in error descriptions and its fields in declared order, which is also the
@@ -92,10 +96,10 @@ template <>
 struct Record<Keystone> {
   static constexpr std::string_view kName = "Keystone";
   static constexpr std::array<Field<Keystone>, 4> kFields{{
-      {"idea", true, slot_of<&Keystone::idea>},
-      {"language", false, slot_of<&Keystone::language>},
-      {"essential_complexity", true, slot_of<&Keystone::essential_complexity>},
-      {"modules", true, slot_of<&Keystone::modules>},
+      {"idea", Presence::Required, slot_of<&Keystone::idea>},
+      {"language", Presence::Optional, slot_of<&Keystone::language>},
+      {"essential_complexity", Presence::Required, slot_of<&Keystone::essential_complexity>},
+      {"modules", Presence::Required, slot_of<&Keystone::modules>},
   }};
 };
 
@@ -103,12 +107,12 @@ template <>
 struct Record<Module> {
   static constexpr std::string_view kName = "Module";
   static constexpr std::array<Field<Module>, 6> kFields{{
-      {"path", true, slot_of<&Module::path>},
-      {"secret", true, slot_of<&Module::secret>},
-      {"owns", false, slot_of<&Module::owns>},
-      {"exposes", true, slot_of<&Module::exposes>},
-      {"depends_on", false, slot_of<&Module::depends_on>},
-      {"laws", true, slot_of<&Module::laws>},
+      {"path", Presence::Required, slot_of<&Module::path>},
+      {"secret", Presence::Required, slot_of<&Module::secret>},
+      {"owns", Presence::Optional, slot_of<&Module::owns>},
+      {"exposes", Presence::Required, slot_of<&Module::exposes>},
+      {"depends_on", Presence::Optional, slot_of<&Module::depends_on>},
+      {"laws", Presence::Required, slot_of<&Module::laws>},
   }};
 };
 
@@ -116,8 +120,8 @@ template <>
 struct Record<OwnedType> {
   static constexpr std::string_view kName = "OwnedType";
   static constexpr std::array<Field<OwnedType>, 2> kFields{{
-      {"name", true, slot_of<&OwnedType::name>},
-      {"invariant", true, slot_of<&OwnedType::invariant>},
+      {"name", Presence::Required, slot_of<&OwnedType::name>},
+      {"invariant", Presence::Required, slot_of<&OwnedType::invariant>},
   }};
 };
 
@@ -125,8 +129,8 @@ template <>
 struct Record<OperationSpec> {
   static constexpr std::string_view kName = "OperationSpec";
   static constexpr std::array<Field<OperationSpec>, 2> kFields{{
-      {"name", true, slot_of<&OperationSpec::name>},
-      {"contract", true, slot_of<&OperationSpec::contract>},
+      {"name", Presence::Required, slot_of<&OperationSpec::name>},
+      {"contract", Presence::Required, slot_of<&OperationSpec::contract>},
   }};
 };
 
@@ -135,9 +139,9 @@ template <>
 struct Record<DependencyRef> {
   static constexpr std::string_view kName = "Dependency";
   static constexpr std::array<Field<DependencyRef>, 3> kFields{{
-      {"on", true, slot_of<&DependencyRef::on>},
-      {"because", true, slot_of<&DependencyRef::because>},
-      {"needs", false, slot_of<&DependencyRef::needs>},
+      {"on", Presence::Required, slot_of<&DependencyRef::on>},
+      {"because", Presence::Required, slot_of<&DependencyRef::because>},
+      {"needs", Presence::Optional, slot_of<&DependencyRef::needs>},
   }};
 };
 
@@ -286,7 +290,7 @@ Read record(R& rec, const Element& v) {
       }
     }
     for (std::size_t i = 0; i < fields.size(); ++i) {
-      if (fields[i].required && !(seen & (1u << i))) {
+      if (fields[i].required() && !(seen & (1u << i))) {
         return fail("missing field `" + std::string(fields[i].name) + "`");
       }
     }
@@ -303,7 +307,7 @@ Read record(R& rec, const Element& v) {
     if (Read read = place(fields[count++].slot(rec), element); !read) return read;
   }
   for (std::size_t i = count; i < fields.size(); ++i) {
-    if (fields[i].required) return invalid_length(count);
+    if (fields[i].required()) return invalid_length(count);
   }
   return {};
 }

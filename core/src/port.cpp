@@ -192,13 +192,16 @@ bool aliases_a_type(std::string_view rhs) {
   return true;
 }
 
-std::optional<Decl> python_alias(std::string_view s, bool typed) {
+std::optional<Decl> python_alias(std::string_view s, AliasForm form) {
   const std::size_t eq = s.find('=');
   if (eq == std::string_view::npos) return std::nullopt;
   if (eq + 1 < s.size() && s[eq + 1] == '=') return std::nullopt;
   if (eq > 0 && std::string_view("!<>+-*/|^~:%&").find(s[eq - 1]) != std::string_view::npos) {
     return std::nullopt;
   }
+  // A `type` statement, or an assignment annotated as a TypeAlias, declares a type whatever its
+  // name's case, and may take parameters (`Pair[T] = ...`).
+  bool typed = form == AliasForm::TypeStatement;
   const std::string_view lhs = text::trim(s.substr(0, eq));
   std::string_view name_part = lhs;
   if (const std::size_t colon = lhs.find(':'); colon != std::string_view::npos) {
@@ -455,9 +458,9 @@ std::optional<Decl> python_decl(std::string_view line) {
     return decl(name, SymbolKind::Type, !name.starts_with('_'));
   }
   if (split.word == "type" && split.rest.find('=') != std::string_view::npos) {
-    return python_alias(split.rest, true);
+    return python_alias(split.rest, AliasForm::TypeStatement);
   }
-  return python_alias(t, false);
+  return python_alias(t, AliasForm::Assignment);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -94,8 +94,11 @@ bool is_type_case(std::string_view name);
 /// "typing.Dict[str, int]") rather than a value or a call ("42", "dict()").
 bool aliases_a_type(std::string_view rhs);
 
-/// A Python type alias on an assignment line; `typed` marks a `type` statement already.
-std::optional<Decl> python_alias(std::string_view text, bool typed);
+/// How a Python alias line was written: a plain assignment, or the rest of a `type` statement.
+enum class AliasForm : std::uint8_t { Assignment, TypeStatement };
+
+/// A Python type alias on an assignment line, or on what follows `type` in a type statement.
+std::optional<Decl> python_alias(std::string_view text, AliasForm form);
 
 std::optional<Decl> go_decl(std::string_view line);
 std::optional<Decl> ts_decl(std::string_view line);
